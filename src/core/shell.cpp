@@ -1,0 +1,178 @@
+#include "core/shell.h"
+
+#include "core/archive.h"
+#include "core/keyboard.h"
+#include "core/settings.h"
+#include "core/task_pool.h"
+#include "core/util.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+
+const char g_windowTitle[] = "ノルヴェスタ";
+uint32_t g_running = 0;
+uint32_t g_frameCounter = 0;
+
+namespace {
+
+int succeed() { return 1; }
+void nothing() {}
+int noDeviceLoss() { return 0; }
+void freeTaskPool() { destroyTaskPool(); }
+
+// The window's message queue as the shell sees it: destroying the window
+// posts the quit message, which ends the loop before any further frame.
+bool s_quitPosted = false;
+
+platform::Window* window() { return platform::g_platform.window; }
+platform::Clock* clock() { return platform::g_platform.clock; }
+
+void showMessageBox(const char* text, const char* caption) {
+  if (platform::Window* w = window()) w->showMessage(text, caption);
+}
+
+void destroyMainWindow() {
+  if (platform::Window* w = window(); w && w->exists()) {
+    w->destroy();
+    s_quitPosted = true;
+  }
+}
+
+}  // namespace
+
+ShellHooks defaultShellHooks() {
+  return ShellHooks{
+      .resetPlayState = nothing,
+      .initMapData = createTaskPool,
+      .shutdownMapData = freeTaskPool,
+      .initSound = succeed,
+      .releaseSound = nothing,
+      .createGraphicsDevice = succeed,
+      .releaseGraphics = nothing,
+      .beginScene = succeed,
+      .endSceneAndPresent = noDeviceLoss,
+      .clearSoundRequests = nothing,
+      .flushSoundRequests = nothing,
+      .startTitleScreen = nothing,
+  };
+}
+
+ShellHooks g_shellHooks = defaultShellHooks();
+
+int initGameState() {
+  seedRandom(clock()->wallSeconds());
+  g_running = 1;
+  g_shellHooks.resetPlayState();
+  initKeys();
+  setDefaultSettings();
+  return g_shellHooks.initMapData();
+}
+
+int initGame() {
+  if (!initGameState()) {
+    showMessageBox("init error", "");
+    destroyMainWindow();
+    return 0;
+  }
+  if (!loadDataArchive()) {
+    showMessageBox("data load fail", "error");
+    g_shellHooks.shutdownMapData();
+    destroyMainWindow();
+    return 0;
+  }
+  if (!g_shellHooks.initSound()) {
+    showMessageBox("direct sound error", "");
+    g_shellHooks.releaseSound();
+    destroyMainWindow();
+    return 0;
+  }
+  if (!g_shellHooks.createGraphicsDevice()) {
+    showMessageBox("direct graphics error", "");
+    g_shellHooks.releaseSound();
+    g_shellHooks.releaseGraphics();
+    destroyMainWindow();
+    return 0;
+  }
+  clock()->beginTimerPeriod();
+  g_shellHooks.startTitleScreen();
+  return 1;
+}
+
+int startGame() {
+  s_quitPosted = false;
+  g_frameCounter = 0;
+  if (!window()->create(g_windowTitle, SCREEN_WIDTH, SCREEN_HEIGHT)) return 0;
+  // A failed start-up has destroyed the window already; it is never shown.
+  if (initGame()) window()->show();
+  return 1;
+}
+
+int pumpMessageLoop() {
+  if (s_quitPosted) return 0;
+  switch (window()->pollEvent()) {
+    case platform::WindowEvent::CloseRequested:
+      shutdownGame();
+      return 1;
+    case platform::WindowEvent::Other:
+      return 1;
+    case platform::WindowEvent::None:
+      break;
+  }
+  runFrame();
+  return 1;
+}
+
+int runGame() {
+  if (!startGame()) return 0;
+  while (pumpMessageLoop()) {
+  }
+  return 0;
+}
+
+void renderFrame() {
+  if (!g_shellHooks.beginScene()) return;
+  drawAllTasks();
+  if (g_shellHooks.endSceneAndPresent()) {
+    g_shellHooks.releaseGraphics();
+    placeMainWindow();
+    if (!g_shellHooks.createGraphicsDevice()) g_running = 0;
+  }
+}
+
+void updateFrame() {
+  pollKeys();
+  g_shellHooks.clearSoundRequests();
+  updateAllTasks();
+  g_shellHooks.flushSoundRequests();
+}
+
+void waitOutFrame(uint32_t frameStart) {
+  // Sleep until about 2 ms before the end of the frame, then spin the rest.
+  for (;;) {
+    uint32_t elapsed = clock()->nowMs() - frameStart;
+    double left = FRAME_TIME_MS - static_cast<double>(elapsed);
+    if (left <= 0.0) return;
+    if (left > 3.0)
+      clock()->sleepMs(static_cast<uint32_t>(left - 2.0));
+    else
+      clock()->relax();
+  }
+}
+
+void runFrame() {
+  ++g_frameCounter;
+  uint32_t t0 = clock()->nowMs();
+  renderFrame();
+  updateFrame();
+  waitOutFrame(t0);
+  if (g_running == 0) shutdownGame();
+}
+
+void shutdownGame() {
+  clock()->endTimerPeriod();
+  freeDataArchive();
+  g_shellHooks.shutdownMapData();
+  g_shellHooks.releaseSound();
+  g_shellHooks.releaseGraphics();
+  destroyMainWindow();
+}

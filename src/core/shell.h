@@ -1,0 +1,56 @@
+// The application shell: the window, the start-up and shut-down orders, the
+// message loop and the fixed frame (render, then update, then wait).
+#pragma once
+
+#include <cstdint>
+
+inline constexpr double FRAME_TIME_MS = 16.666666;
+inline constexpr int SCREEN_WIDTH = 640;
+inline constexpr int SCREEN_HEIGHT = 480;
+
+extern const char g_windowTitle[];
+extern uint32_t g_running;
+// Frames run since start (for tests and tools; the game does not read it).
+extern uint32_t g_frameCounter;
+
+// What the shell calls in the subsystems above it. Each subsystem fills in
+// its own entries when the game is put together; until then they are stubs
+// that succeed.
+struct ShellHooks {
+  void (*resetPlayState)();  // progress values, party, inventory, roster
+  int (*initMapData)();      // task pool and map buffers; 0 when out of memory
+  void (*shutdownMapData)();
+  int (*initSound)();
+  void (*releaseSound)();
+  int (*createGraphicsDevice)();
+  void (*releaseGraphics)();
+  // Clears and begins the scene; 0 when there is no device (nothing is drawn).
+  int (*beginScene)();
+  // Ends the scene and presents it; 1 when the device was lost.
+  int (*endSceneAndPresent)();
+  void (*clearSoundRequests)();
+  void (*flushSoundRequests)();
+  void (*startTitleScreen)();
+};
+
+extern ShellHooks g_shellHooks;
+// The stubs of every hook.
+ShellHooks defaultShellHooks();
+
+// The whole program: window, start-up, message loop; returns the exit code.
+int runGame();
+// Creates the window and runs the start-up order; 0 when the window cannot
+// be made (the program then ends with exit code 0).
+int startGame();
+// One turn of the message loop: handles one waiting message, or runs one
+// frame when none waits. 0 once the quit message has been taken.
+int pumpMessageLoop();
+
+int initGame();
+int initGameState();
+void runFrame();
+void renderFrame();
+void updateFrame();
+// Waits until FRAME_TIME_MS have passed since frameStart.
+void waitOutFrame(uint32_t frameStart);
+void shutdownGame();

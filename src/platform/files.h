@@ -1,0 +1,29 @@
+// Whole-file access to the working directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+
+class Files {
+ public:
+  virtual ~Files() = default;
+  // Reads the whole file; false when it cannot be opened or read in full.
+  virtual bool readWholeFile(const char* name, std::vector<uint8_t>& out) = 0;
+  // Writes the whole file through a temporary file and a rename, so a failed
+  // write leaves any old file as it was.
+  virtual bool writeWholeFile(const char* name, const void* data, size_t size) = 0;
+  // Last-write time of a file in local time; false when it does not exist.
+  virtual bool lastWriteTime(const char* name, LocalTime& out) = 0;
+};
+
+// The real backend: files of a directory ("" is the working directory).
+Files* createDirectoryFiles(const char* directory);
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "platform/platform.h"
+
+namespace platform {
+
+Platform g_platform;
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+#include "platform/sdl_window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace platform {
+
+SdlWindow::~SdlWindow() {
+  destroy();
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindow::create(const char* titleUtf8, int clientWidth, int clientHeight) {
+  if (!videoStarted_) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+      return false;
+    }
+    videoStarted_ = true;
+  }
+  clientWidth_ = clientWidth;
+  clientHeight_ = clientHeight;
+  window_ = SDL_CreateWindow(titleUtf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (!window_) {
+    std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+    return false;
+  }
+  shown_ = false;
+  return true;
+}
+
+void SdlWindow::show() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  shown_ = true;
+}
+
+void SdlWindow::destroy() {
+  if (!window_) return;
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  shown_ = false;
+}
+
+WindowEvent SdlWindow::pollEvent() {
+  SDL_Event e;
+  if (!SDL_PollEvent(&e)) return WindowEvent::None;
+  if (e.type == SDL_QUIT) return WindowEvent::CloseRequested;
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)
+    return WindowEvent::CloseRequested;
+  return WindowEvent::Other;
+}
+
+void SdlWindow::place(bool windowed) {
+  if (!window_) return;
+  if (windowed) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
+    SDL_SetWindowSize(window_, clientWidth_, clientHeight_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
+  }
+  show();
+}
+
+namespace {
+
+// Scancodes that count as the key with this virtual-key code. Letters follow
+// the keyboard layout, as virtual-key codes do.
+int scancodesFor(uint32_t vk, SDL_Scancode out[2]) {
+  switch (vk) {
+    case VK_CODE_RETURN: out[0] = SDL_SCANCODE_RETURN; out[1] = SDL_SCANCODE_KP_ENTER; return 2;
+    case VK_CODE_SHIFT: out[0] = SDL_SCANCODE_LSHIFT; out[1] = SDL_SCANCODE_RSHIFT; return 2;
+    case VK_CODE_CONTROL: out[0] = SDL_SCANCODE_LCTRL; out[1] = SDL_SCANCODE_RCTRL; return 2;
+    case VK_CODE_ESCAPE: out[0] = SDL_SCANCODE_ESCAPE; return 1;
+    case VK_CODE_SPACE: out[0] = SDL_SCANCODE_SPACE; return 1;
+    case VK_CODE_LEFT: out[0] = SDL_SCANCODE_LEFT; return 1;
+    case VK_CODE_UP: out[0] = SDL_SCANCODE_UP; return 1;
+    case VK_CODE_RIGHT: out[0] = SDL_SCANCODE_RIGHT; return 1;
+    case VK_CODE_DOWN: out[0] = SDL_SCANCODE_DOWN; return 1;
+    default:
+      if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+        SDL_Keycode key = static_cast<SDL_Keycode>(vk >= 'A' && vk <= 'Z' ? vk - 'A' + 'a' : vk);
+        out[0] = SDL_GetScancodeFromKey(key);
+        return out[0] == SDL_SCANCODE_UNKNOWN ? 0 : 1;
+      }
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool SdlWindow::isKeyDown(uint32_t virtualKey) const {
+  if (!window_) return false;
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  SDL_Scancode codes[2];
+  int n = scancodesFor(virtualKey, codes);
+  for (int i = 0; i < n; ++i)
+    if (codes[i] < count && state[codes[i]]) return true;
+  return false;
+}
+
+void SdlWindow::showMessage(const char* textUtf8, const char* captionUtf8) {
+  // A box parented to a window that was never shown may not appear at all.
+  SDL_Window* parent = shown_ ? window_ : nullptr;
+  if (SDL_ShowSimpleMessageBox(0, captionUtf8, textUtf8, parent) == 0) return;
+  if (captionUtf8 && *captionUtf8)
+    std::fprintf(stderr, "%s: %s\n", captionUtf8, textUtf8);
+  else
+    std::fprintf(stderr, "%s\n", textUtf8);
+}
+
+}  // namespace platform

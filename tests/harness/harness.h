@@ -1,0 +1,73 @@
+// Headless harness: runs the real game core on the test backends (fake
+// window and clock, files in a temporary directory) and steps it frame by
+// frame with a script of held keys.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/fake_window.h"
+
+namespace harness {
+
+// Where the shared test files live, or "" when they are absent. Tests that
+// need them call requireFixtures(), which skips the test when they are
+// absent unless NV_REQUIRE_FIXTURES=1 (CI), where it fails.
+std::string fixturesDir();
+#define NV_REQUIRE_FIXTURES()                                                         \
+  do {                                                                                \
+    if (::harness::fixturesDir().empty()) {                                           \
+      if (::harness::fixturesRequired()) FAIL() << "shared test fixtures are missing"; \
+      GTEST_SKIP() << "shared test fixtures not found; skipped";                      \
+    }                                                                                 \
+  } while (0)
+bool fixturesRequired();
+
+// A data.dat of 163 entries, each entry's bytes given (missing ones empty).
+std::vector<uint8_t> buildArchive(const std::vector<std::vector<uint8_t>>& entries);
+
+class GameHarness {
+ public:
+  // Installs the test backends and the game's hooks; the working directory is
+  // a fresh temporary directory.
+  GameHarness();
+  ~GameHarness();
+  GameHarness(const GameHarness&) = delete;
+  GameHarness& operator=(const GameHarness&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  void writeFile(const std::string& name, const std::vector<uint8_t>& bytes);
+  // Writes a data.dat of empty entries (enough while nothing reads them).
+  void writeEmptyArchive();
+
+  // Creates the window and runs the start-up order (startGame).
+  int boot();
+  // Runs the message loop until `frames` frames have run or the game has
+  // quit; returns the frames run.
+  int step(int frames);
+  // True once the quit message has been taken.
+  bool quit() const { return quit_; }
+
+  // Keys (KEY_* indices) held during the given frame (1 = the first frame).
+  void holdKeysInFrame(uint32_t frame, std::vector<int> keys);
+  // Keys held in every frame from now on, besides the scripted ones.
+  void holdKeys(std::vector<int> keys) { held_ = std::move(keys); }
+
+  platform::FakeWindow window;
+  platform::FakeClock clock;
+
+ private:
+  void applyKeys(uint32_t frame);
+  std::string dir_;
+  std::unique_ptr<platform::Files> files_;
+  std::vector<std::vector<int>> script_;
+  std::vector<int> held_;
+  bool booted_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace harness
