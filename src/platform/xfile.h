@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/mesh_geometry.h"
+
 namespace platform {
 
 struct XMaterial {
-  float diffuse[4];   // r, g, b, a
+  float diffuse[4];  // r, g, b, a
   float power;
   float specular[3];
   float emissive[3];
@@ -19,16 +21,8 @@ struct XMaterial {
 };
 
 struct XModel {
-  // One entry per vertex of the mesh as the game draws it.
-  std::vector<float> positions;  // x, y, z per vertex
-  std::vector<float> normals;    // x, y, z per vertex, or empty
-  std::vector<float> texCoords;  // u, v per vertex, or empty
-  std::vector<uint32_t> colors;  // ARGB per vertex, or empty
-  std::vector<uint32_t> indices;       // three per triangle
-  std::vector<uint32_t> faceMaterial;  // material index per triangle
-  std::vector<XMaterial> materials;    // in file order
-  size_t vertexCount() const { return positions.size() / 3; }
-  size_t triangleCount() const { return indices.size() / 3; }
+  MeshGeometry mesh;  // faceMaterial indexes materials
+  std::vector<XMaterial> materials;  // in file order
 };
 
 // Loads a model; false (with the reason in error) for a malformed file.
