@@ -1,0 +1,1 @@
+// Test backends of the platform layer; linked by the test harness only.
