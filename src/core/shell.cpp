@@ -1,5 +1,7 @@
 #include "core/shell.h"
 
+#include <cmath>
+
 #include "core/archive.h"
 #include "core/keyboard.h"
 #include "core/settings.h"
@@ -147,13 +149,14 @@ void updateFrame() {
 }
 
 void waitOutFrame(uint32_t frameStart) {
-  // Sleep until about 2 ms before the end of the frame, then spin the rest.
+  // The frame ends once the whole milliseconds passed reach FRAME_TIME_MS.
+  // Sleep until about 2 ms before that, then spin the rest.
+  const uint32_t frameEnd = static_cast<uint32_t>(std::ceil(FRAME_TIME_MS));
   for (;;) {
     uint32_t elapsed = clock()->nowMs() - frameStart;
-    double left = FRAME_TIME_MS - static_cast<double>(elapsed);
-    if (left <= 0.0) return;
-    if (left > 3.0)
-      clock()->sleepMs(static_cast<uint32_t>(left - 2.0));
+    if (static_cast<double>(elapsed) >= FRAME_TIME_MS) return;
+    if (frameEnd - elapsed > 2)
+      clock()->sleepMs(frameEnd - elapsed - 2);
     else
       clock()->relax();
   }

@@ -1,0 +1,44 @@
+// Runs the real program, as a player would start it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct ProgramRun {
+  int exitCode;
+  std::string stderrText;
+};
+
+// Starts the game in `dir` with SDL's offscreen video driver; stderr is
+// captured (message boxes fall back to it where no display can show them).
+ProgramRun runGameIn(const std::string& dir) {
+  std::string errFile = dir + "/stderr.txt";
+  std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 20 '" +
+                    std::string(NV_GAME_BINARY) + "' 2>'" + errFile + "' >/dev/null";
+  int status = std::system(cmd.c_str());
+  ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
+  if (FILE* f = std::fopen(errFile.c_str(), "r")) {
+    char buf[4096];
+    size_t n = std::fread(buf, 1, sizeof buf, f);
+    r.stderrText.assign(buf, n);
+    std::fclose(f);
+  }
+  return r;
+}
+
+TEST(RealProgram, EmptyFolderReportsDataLoadFail) {
+  char tmpl[] = "/tmp/nv-empty-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  ProgramRun r = runGameIn(tmpl);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.stderrText.find("error: data load fail"), std::string::npos) << r.stderrText;
+  std::filesystem::remove_all(tmpl);
+}
+
+}  // namespace
