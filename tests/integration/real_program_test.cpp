@@ -17,9 +17,11 @@ struct ProgramRun {
 
 // Starts the game in `dir` with SDL's offscreen video driver; stderr is
 // captured (message boxes fall back to it where no display can show them).
+// Leak checking is off in the child: the system's display drivers are
+// loaded and unloaded at run time and their allocations cannot be traced.
 ProgramRun runGameIn(const std::string& dir) {
   std::string errFile = dir + "/stderr.txt";
-  std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 20 '" +
+  std::string cmd = "cd '" + dir + "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 20 '" +
                     std::string(NV_GAME_BINARY) + "' 2>'" + errFile + "' >/dev/null";
   int status = std::system(cmd.c_str());
   ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
