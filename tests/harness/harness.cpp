@@ -10,7 +10,7 @@
 #include "core/keyboard.h"
 #include "core/shell.h"
 #include "frontend/game_setup.h"
-#include "platform/byte_reader.h"
+#include "writers.h"
 #include "platform/platform.h"
 
 namespace harness {
@@ -27,17 +27,7 @@ bool fixturesRequired() {
 }
 
 std::vector<uint8_t> buildArchive(const std::vector<std::vector<uint8_t>>& entries) {
-  std::vector<uint8_t> out(652, 0);
-  for (int i = 0; i < 163; ++i) {
-    const std::vector<uint8_t> empty;
-    const std::vector<uint8_t>& e = i < static_cast<int>(entries.size()) ? entries[i] : empty;
-    platform::storeU32(out.data() + 4 * i, static_cast<uint32_t>(out.size() - 652));
-    uint8_t count[4];
-    platform::storeU32(count, static_cast<uint32_t>(e.size()));
-    out.insert(out.end(), count, count + 4);
-    out.insert(out.end(), e.begin(), e.end());
-  }
-  return out;
+  return databuild::writeArchive(entries);
 }
 
 GameHarness::GameHarness() {

@@ -1,0 +1,42 @@
+// Writers of the game's file formats, for the data builder and for tests
+// that make their own small data files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace databuild {
+
+using Bytes = std::vector<uint8_t>;
+
+// data.dat: 163 entries, each a u32 byte count and its bytes; missing
+// entries are empty.
+Bytes writeArchive(const std::vector<Bytes>& entries);
+
+// A PNG of ARGB pixels (rows top to bottom), with its alpha.
+Bytes encodePng(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
+
+// A RIFF WAVE file of 16-bit PCM samples (interleaved when stereo).
+Bytes encodeWav(uint32_t sampleRate, uint16_t channels, const std::vector<int16_t>& samples);
+
+// A text .x file of one mesh with a material list.
+struct XMaterialDef {
+  float r, g, b, a;        // face colour
+  float er, eg, eb;        // emissive colour
+  std::string texture;     // empty: untextured
+};
+struct XMeshDef {
+  std::vector<float> positions;            // x, y, z per vertex
+  std::vector<std::vector<uint32_t>> faces;  // polygons of vertex indices
+  std::vector<uint32_t> faceMaterial;      // per face
+  std::vector<XMaterialDef> materials;
+  std::vector<float> texCoords;            // u, v per vertex, or empty
+};
+std::string writeXText(const XMeshDef& mesh);
+
+// Adds an axis-aligned box (min/max corners) with the given material.
+void addBox(XMeshDef& mesh, float x0, float y0, float z0, float x1, float y1, float z1,
+            uint32_t material);
+
+}  // namespace databuild
