@@ -83,13 +83,16 @@ void installRecordingHooks() {
   };
 }
 
+// Points the hooks at a game with an archive of empty entries.
+void prepareGame(harness::GameHarness& g) {
+  g_game = &g;
+  installRecordingHooks();
+  g.writeEmptyArchive();
+}
+
 class ShellTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_game = &game;
-    installRecordingHooks();
-    game.writeEmptyArchive();
-  }
+  void SetUp() override { prepareGame(game); }
   // Boots and forgets the start-up calls.
   void bootAndClear() {
     ASSERT_EQ(game.boot(), 1);
@@ -137,9 +140,7 @@ TEST_F(ShellTest, StartupFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     harness::GameHarness g;
-    g_game = &g;
-    installRecordingHooks();
-    g.writeEmptyArchive();
+    prepareGame(g);
     c.arrange(g);
     EXPECT_EQ(runGame(), 0);  // the whole program: exit code 0
     EXPECT_EQ(g_calls, c.calls);
@@ -189,9 +190,7 @@ TEST_F(ShellTest, FrameLastsSeventeenMilliseconds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     harness::GameHarness g;
-    g_game = &g;
-    installRecordingHooks();
-    g.writeEmptyArchive();
+    prepareGame(g);
     ASSERT_EQ(g.boot(), 1);
     g_updateAdvanceMs = c.updateMs;
     g.clock.now = c.start;
