@@ -3,6 +3,7 @@
 // planes every frame for the visibility tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/task_pool.h"
@@ -21,6 +22,10 @@ struct CameraWork {
   float targetX, targetY, targetZ;
   CameraStateFn state;  // called first in every update; may be null
 };
+static_assert(offsetof(CameraWork, heading) == 4 && offsetof(CameraWork, eyeX) == 8 &&
+              offsetof(CameraWork, eyeHeight) == 12 && offsetof(CameraWork, eyeZ) == 16 &&
+              offsetof(CameraWork, targetX) == 20 && offsetof(CameraWork, targetZ) == 28 &&
+              offsetof(CameraWork, state) == 32);
 
 inline constexpr float CAMERA_DISTANCE = 20.0f;
 inline constexpr float CAMERA_FOV = 0.5235988f;  // 30 degrees, vertical

@@ -20,13 +20,13 @@ namespace {
 
 constexpr float PI_F = 3.14159265f;
 
-struct ShapeSpec {
+struct ShapeParams {
   bool torus;
   float radius, outerRadius;  // sphere: radius; torus: tube and ring radius
   uint32_t slices, stacks;    // torus: sides and rings
   uint32_t argb;
 };
-constexpr ShapeSpec SHAPES[SHAPE_COUNT] = {
+constexpr ShapeParams SHAPES[SHAPE_COUNT] = {
     {false, 0.4f, 0.0f, 8, 8, 0xFFFFFF00},
     {false, 3.4f, 0.0f, 16, 16, 0xFFFF0000},
     {true, 0.2f, 1.4f, 32, 32, 0xFFFFFF00},
@@ -135,7 +135,7 @@ int loadMeshesFromPack() {
   for (int id = 0; id < MESH_COUNT; ++id)
     if (!loadMeshFromPack(&g_meshes[id], ENTRY_FIRST_MODEL + id)) return 0;
   for (int i = 0; i < SHAPE_COUNT; ++i) {
-    const ShapeSpec& s = SHAPES[i];
+    const ShapeParams& s = SHAPES[i];
     int ok = s.torus ? createTorusShape(&g_shapes[i], s.radius, s.outerRadius, s.slices, s.stacks,
                                         s.argb)
                      : createSphereShape(&g_shapes[i], s.slices, s.stacks, s.radius, s.argb);
