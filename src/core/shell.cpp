@@ -70,22 +70,32 @@ int initGameState() {
   return g_shellHooks.initMapData();
 }
 
+// After a failed start-up's own releases: what the earlier steps acquired is
+// freed too before the program ends.
+void freeAfterFailedStart(bool mapDataFreed) {
+  freeDataArchive();
+  if (!mapDataFreed) g_shellHooks.shutdownMapData();
+}
+
 int initGame() {
   if (!initGameState()) {
     showMessageBox("init error", "");
     destroyMainWindow();
+    freeAfterFailedStart(false);
     return 0;
   }
   if (!loadDataArchive()) {
     showMessageBox("data load fail", "error");
     g_shellHooks.shutdownMapData();
     destroyMainWindow();
+    freeAfterFailedStart(true);
     return 0;
   }
   if (!g_shellHooks.initSound()) {
     showMessageBox("direct sound error", "");
     g_shellHooks.releaseSound();
     destroyMainWindow();
+    freeAfterFailedStart(false);
     return 0;
   }
   if (!g_shellHooks.createGraphicsDevice()) {
@@ -93,6 +103,7 @@ int initGame() {
     g_shellHooks.releaseSound();
     g_shellHooks.releaseGraphics();
     destroyMainWindow();
+    freeAfterFailedStart(false);
     return 0;
   }
   clock()->beginTimerPeriod();

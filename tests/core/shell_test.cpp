@@ -127,15 +127,15 @@ TEST_F(ShellTest, StartupFailures) {
   };
   const Case cases[] = {
       {"init error", "", [](harness::GameHarness&) { g_fail.mapData = true; },
-       {"resetPlayState", "initMapData"}},
+       {"resetPlayState", "initMapData", "shutdownMapData"}},
       {"data load fail", "error",
        [](harness::GameHarness& g) { g.writeFile("data.dat", std::vector<uint8_t>(100, 0)); },
        {"resetPlayState", "initMapData", "shutdownMapData"}},
       {"direct sound error", "", [](harness::GameHarness&) { g_fail.sound = true; },
-       {"resetPlayState", "initMapData", "initSound", "releaseSound"}},
+       {"resetPlayState", "initMapData", "initSound", "releaseSound", "shutdownMapData"}},
       {"direct graphics error", "", [](harness::GameHarness&) { g_fail.graphics = true; },
        {"resetPlayState", "initMapData", "initSound", "createGraphicsDevice", "releaseSound",
-        "releaseGraphics"}},
+        "releaseGraphics", "shutdownMapData"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -153,8 +153,9 @@ TEST_F(ShellTest, StartupFailures) {
     EXPECT_EQ(g.window.touchedAfterDestroy, 0);
     EXPECT_EQ(g_frameCounter, 0u);
     EXPECT_EQ(g.clock.periodBegun, 0);
-    destroyTaskPool();
-    freeDataArchive();
+    // Nothing acquired before the failure outlives it.
+    EXPECT_EQ(g_taskPool, nullptr);
+    EXPECT_EQ(g_dataArchive, nullptr);
   }
 }
 

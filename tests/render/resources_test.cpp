@@ -230,10 +230,6 @@ TEST(ResourceLoading, ABrokenResourceFailsStartUpWithTheGraphicsMessage) {
     for (const RecordedTexture& t : h.graphics.textures) EXPECT_TRUE(t.released);
     for (const RecordedMesh& m : h.graphics.meshes) EXPECT_TRUE(m.released);
     EXPECT_EQ(h.step(1), 0);
-    // A failed start-up leaves the task pool and the archive to the
-    // process's end; this process goes on.
-    destroyTaskPool();
-    freeDataArchive();
   }
 }
 
