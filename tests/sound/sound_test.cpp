@@ -325,6 +325,10 @@ TEST(SoundStartUp, FailuresEndStartUpWithTheSoundErrorBox) {
       EXPECT_EQ(dev->buffers.size(), size_t(c.soundId));
       for (const platform::NullAudioBuffer& b : dev->buffers) EXPECT_TRUE(b.released);
     }
+    // A failed start-up leaves the task pool and the archive to the end of
+    // the process; free them here so the next case starts clean.
+    destroyTaskPool();
+    freeDataArchive();
   }
 }
 
