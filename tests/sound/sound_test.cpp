@@ -119,15 +119,17 @@ TEST_F(SoundGame, RequestsOfOneFramePlayOnceAtItsEnd) {
 TEST_F(SoundGame, KeepFlagDecidesWhetherAPlayingEffectRestarts) {
   struct Case {
     const char* what;
-    uint32_t playedFor;  // frames of the sound between the two requests
-    uint32_t keep;
+    uint32_t playedFor;           // frames of the sound between the two frames
+    std::vector<uint32_t> keeps;  // the second frame's requests, in update order
     uint32_t wantPosition;
   };
   const Case cases[] = {
-      {"keep 0 restarts a playing effect", 300, 0, 0},
-      {"keep 1 lets a playing effect play on", 300, 1, 300},
-      {"keep 1 starts a finished effect again", harness::TEST_SOUND_FRAMES, 1, 0},
-      {"keep 0 starts a finished effect again", harness::TEST_SOUND_FRAMES + 5, 0, 0},
+      {"keep 0 restarts a playing effect", 300, {0}, 0},
+      {"keep 1 lets a playing effect play on", 300, {1}, 300},
+      {"keep 1 starts a finished effect again", harness::TEST_SOUND_FRAMES, {1}, 0},
+      {"keep 0 starts a finished effect again", harness::TEST_SOUND_FRAMES + 5, {0}, 0},
+      {"the frame's last request decides: keep 1", 300, {0, 0, 1}, 300},
+      {"the frame's last request decides: keep 0", 300, {1, 0}, 0},
   };
   addTasks(1);
   for (const Case& c : cases) {
@@ -135,7 +137,11 @@ TEST_F(SoundGame, KeepFlagDecidesWhetherAPlayingEffectRestarts) {
     frameRequesting(SOUND_WALK, 0);
     ASSERT_TRUE(dev->isPlaying(buf(SOUND_WALK)));
     dev->advance(c.playedFor);
-    frameRequesting(SOUND_WALK, c.keep);
+    int playsBefore = plays(SOUND_WALK);
+    frameDoing([&] {
+      for (uint32_t keep : c.keeps) requestSound(SOUND_WALK, keep);
+    });
+    EXPECT_EQ(plays(SOUND_WALK), playsBefore + 1);
     EXPECT_TRUE(dev->isPlaying(buf(SOUND_WALK)));
     EXPECT_EQ(dev->position(buf(SOUND_WALK)), c.wantPosition);
     stopAllEffects();
