@@ -8,6 +8,7 @@
 #include "frontend/game_setup.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/sdl_audio.h"
 #include "platform/sdl_window.h"
 #include "platform/system_clock.h"
 
@@ -19,6 +20,8 @@ int main(int, char**) {
   platform::g_platform.window = &window;
   platform::g_platform.clock = &clock;
   platform::g_platform.files = files.get();
+  platform::SdlAudio audio;
+  platform::g_platform.audio = &audio;
 
   installGameHooks();
   int code = runGame();

@@ -2,8 +2,10 @@
 
 #include "core/shell.h"
 #include "render/render_hooks.h"
+#include "sound/sound.h"
 
 void installGameHooks() {
   g_shellHooks = defaultShellHooks();
   registerRenderHooks(g_shellHooks);
+  registerSoundHooks(g_shellHooks);
 }

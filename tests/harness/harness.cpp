@@ -40,6 +40,7 @@ GameHarness::GameHarness() {
   platform::g_platform.clock = &clock;
   platform::g_platform.files = files_.get();
   platform::g_platform.graphics = &graphics;
+  platform::g_platform.audio = &audio;
   installGameHooks();
 }
 

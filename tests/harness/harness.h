@@ -12,6 +12,7 @@
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window.h"
 #include "platform/testing/recording_device.h"
+#include "platform/testing/null_audio.h"
 
 namespace harness {
 
@@ -61,6 +62,7 @@ class GameHarness {
   platform::FakeWindow window;
   platform::FakeClock clock;
   platform::RecordingGraphics graphics;
+  platform::NullAudio audio;
 
  private:
   void applyKeys(uint32_t frame);

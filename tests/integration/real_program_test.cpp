@@ -55,6 +55,8 @@ TEST(RealProgram, StartsOnTheDataSetAndClosesCleanly) {
   std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/data.dat", std::string(tmpl) + "/data.dat");
   ProgramRun r = runGameIn(tmpl, 3);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  // No start-up message: the window, sound and graphics all came up.
+  EXPECT_EQ(r.stderrText.find("error"), std::string::npos) << r.stderrText;
   std::filesystem::remove_all(tmpl);
 }
 
