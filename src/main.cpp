@@ -7,6 +7,7 @@
 #include "core/shell.h"
 #include "frontend/game_setup.h"
 #include "platform/files.h"
+#include "platform/gl_device.h"
 #include "platform/platform.h"
 #include "platform/sdl_window.h"
 #include "platform/system_clock.h"
@@ -19,6 +20,8 @@ int main(int, char**) {
   platform::g_platform.window = &window;
   platform::g_platform.clock = &clock;
   platform::g_platform.files = files.get();
+  std::unique_ptr<platform::GraphicsBackend> graphics = platform::createGlBackend(window);
+  platform::g_platform.graphics = graphics.get();
 
   installGameHooks();
   int code = runGame();
