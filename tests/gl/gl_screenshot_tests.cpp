@@ -109,13 +109,21 @@ constexpr uint32_t KEY = 0xFF00FF00;
 constexpr uint32_t SHEET_W = 64, SHEET_H = 32;
 uint32_t sheetTexel(uint32_t x, uint32_t y) { return 0xFF000080u | ((4 * x + 2) << 16) | ((8 * y + 4) << 8); }
 
-// Texels turned to the key colour before keying.
+// Texels set to the key colour, which the colour key turns transparent, and
+// one set to a slightly different green, which stays.
 const Pixel KEYED[] = {{10, 6}, {11, 6}, {20, 10}, {39, 19}, {33, 17}, {63, 31}};
+const Pixel NEAR_KEY = {12, 6};
+constexpr uint32_t NEAR_KEY_COLOR = 0xFF00FE00;
 
 bool isKeyed(int x, int y) {
   for (const Pixel& k : KEYED)
     if (k.x == x && k.y == y) return true;
   return false;
+}
+
+uint32_t expectedTexel(int x, int y) {
+  if (x == NEAR_KEY.x && y == NEAR_KEY.y) return NEAR_KEY_COLOR;
+  return sheetTexel(uint32_t(x), uint32_t(y));
 }
 
 platform::Image testSheet() {
@@ -125,9 +133,8 @@ platform::Image testSheet() {
   for (uint32_t y = 0; y < SHEET_H; ++y)
     for (uint32_t x = 0; x < SHEET_W; ++x) image.pixels.push_back(sheetTexel(x, y));
   for (const Pixel& k : KEYED) image.pixels[size_t(k.y) * SHEET_W + size_t(k.x)] = KEY;
-  // The colour key as the texture loader applies it.
-  for (uint32_t& p : image.pixels)
-    if (p == KEY) p = 0;
+  image.pixels[size_t(NEAR_KEY.y) * SHEET_W + size_t(NEAR_KEY.x)] = NEAR_KEY_COLOR;
+  platform::applyColorKey(image, KEY);
   return image;
 }
 
@@ -194,6 +201,13 @@ class GlScreenshot : public ::testing::Test {
 
   platform::GraphicsDevice& dev() { return *device_; }
 
+  // A new device in place of the current one, as after a lost device.
+  void recreate(const platform::DeviceSettings& settings) {
+    backend_->destroyDevice(device_);
+    device_ = backend_->createDevice(settings);
+    ASSERT_NE(device_, nullptr);
+  }
+
   // Reads the back buffer; pixel(x, y) then looks into it.
   void grab() { ASSERT_TRUE(platform::readGlBackBuffer(*device_, frame_)); }
   uint32_t pixel(int x, int y) const { return frame_[size_t(y) * BACK_BUFFER_WIDTH + size_t(x)]; }
@@ -245,7 +259,7 @@ TEST_F(GlScreenshot, SheetImageLandsOnExactlyItsPixels) {
           int i = (x - l) / c.scale, j = (y - t) / c.scale;
           int tx = c.mirrored ? int(c.texel.left) - 1 - i : int(c.texel.left) + i;
           int ty = int(c.texel.top) + j;
-          expected = isKeyed(tx, ty) ? BACKGROUND : sheetTexel(uint32_t(tx), uint32_t(ty));
+          expected = isKeyed(tx, ty) ? BACKGROUND : expectedTexel(tx, ty);
         }
         if (pixel(x, y) != expected && ++wrong <= 5)
           ADD_FAILURE() << "pixel (" << x << ", " << y << ") is 0x" << std::hex << pixel(x, y)
@@ -349,51 +363,65 @@ TEST_F(GlScreenshot, LitMeshShowsItsEmissiveColourWhereItsCentreProjects) {
 }
 
 TEST_F(GlScreenshot, DepthTestHidesFartherQuadUnlessSwitchedOff) {
-  setCamera(lookAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}),
-            perspective(3.14159265f / 2.0f, 4.0f / 3.0f, 1.0f, 50.0f));
-  dev().setTransform(platform::TransformKind::World, identity());
-  WorldVertex nearQuad[4], farQuad[4];
-  worldSquare(nearQuad, {0.0f, 0.0f, 5.0f}, 1.0f, 0xFF00C000);
-  worldSquare(farQuad, {0.0f, 0.0f, 8.0f}, 8.0f, 0xFF0000C0);
+  for (bool depth24 : {true, false}) {
+    SCOPED_TRACE(depth24 ? "24-bit depth" : "16-bit depth");
+    recreate(platform::DeviceSettings{true, true, depth24, 0});
+    setCamera(lookAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}),
+              perspective(3.14159265f / 2.0f, 4.0f / 3.0f, 1.0f, 50.0f));
+    dev().setTransform(platform::TransformKind::World, identity());
+    WorldVertex nearQuad[4], farQuad[4];
+    worldSquare(nearQuad, {0.0f, 0.0f, 5.0f}, 1.0f, 0xFF00C000);
+    worldSquare(farQuad, {0.0f, 0.0f, 5.05f}, 8.0f, 0xFF0000C0);
 
-  // Lighting is on from creation; the default material has no emissive
-  // colour, so a world quad comes out black.
-  dev().clear(BACKGROUND, 1.0f);
-  dev().drawWorldFan(nearQuad);
-  grab();
-  EXPECT_EQ(pixel(320, 240), 0xFF000000u);
+    // Lighting is on from creation; the default material has no emissive
+    // colour, so a world quad comes out black.
+    dev().clear(BACKGROUND, 1.0f);
+    dev().drawWorldFan(nearQuad);
+    grab();
+    EXPECT_EQ(pixel(320, 240), 0xFF000000u);
+    EXPECT_TRUE(dev().present());
 
-  dev().setRenderState(platform::RenderState::Lighting, false);
-  dev().clear(BACKGROUND, 1.0f);
-  dev().drawWorldFan(nearQuad);
-  dev().drawWorldFan(farQuad);
-  grab();
-  EXPECT_EQ(pixel(320, 240), 0xFF00C000u) << "the nearer quad must stay in front";
-  EXPECT_EQ(pixel(320, 60), 0xFF0000C0u) << "the farther quad shows around it";
+    dev().setRenderState(platform::RenderState::Lighting, false);
+    dev().clear(BACKGROUND, 1.0f);
+    dev().drawWorldFan(nearQuad);
+    dev().drawWorldFan(farQuad);
+    grab();
+    EXPECT_EQ(pixel(320, 240), 0xFF00C000u) << "the nearer quad must stay in front";
+    EXPECT_EQ(pixel(320, 60), 0xFF0000C0u) << "the farther quad shows around it";
+    // Nearer than the near plane (depth below 0) is clipped away.
+    WorldVertex tooNear[4];
+    worldSquare(tooNear, {0.0f, 0.0f, 0.8f}, 0.1f, 0xFFFF0000);
+    dev().drawWorldFan(tooNear);
+    grab();
+    EXPECT_EQ(pixel(320, 240), 0xFF00C000u) << "a quad before the near plane was drawn";
 
-  dev().setRenderState(platform::RenderState::DepthTest, false);
-  dev().clear(BACKGROUND, 1.0f);
-  dev().drawWorldFan(nearQuad);
-  dev().drawWorldFan(farQuad);
-  dev().setRenderState(platform::RenderState::DepthTest, true);
-  grab();
-  EXPECT_EQ(pixel(320, 240), 0xFF0000C0u) << "without the test the later quad covers";
+    dev().setRenderState(platform::RenderState::DepthTest, false);
+    dev().clear(BACKGROUND, 1.0f);
+    dev().drawWorldFan(nearQuad);
+    dev().drawWorldFan(farQuad);
+    dev().setRenderState(platform::RenderState::DepthTest, true);
+    grab();
+    EXPECT_EQ(pixel(320, 240), 0xFF0000C0u) << "without the test the later quad covers";
 
-  // Screen images write depth 0, transparent texels included: a later world
-  // quad is hidden under them.
-  platform::Image clearTexel;
-  clearTexel.width = clearTexel.height = 1;
-  clearTexel.pixels = {0};
-  platform::TextureHandle transparent = dev().createTexture(clearTexel);
-  ASSERT_NE(transparent, 0u);
-  dev().clear(BACKGROUND, 1.0f);
-  drawScreenRect(dev(), {300, 220, 340, 260}, {0, 0, 1, 1}, 0xFFFFFFFF, transparent);
-  dev().setTexture(0);
-  dev().drawWorldFan(nearQuad);
-  grab();
-  EXPECT_EQ(pixel(320, 240), BACKGROUND);
-  EXPECT_EQ(pixel(290, 240), 0xFF00C000u);
-  dev().releaseTexture(transparent);
+    // Screen images write depth 0, transparent texels included: a later
+    // world quad is hidden under them.
+    platform::Image clearTexel;
+    clearTexel.width = clearTexel.height = 1;
+    clearTexel.pixels = {0};
+    platform::TextureHandle transparent = dev().createTexture(clearTexel);
+    ASSERT_NE(transparent, 0u);
+    dev().clear(BACKGROUND, 1.0f);
+    drawScreenRect(dev(), {300, 220, 340, 260}, {0, 0, 1, 1}, 0xFFFFFFFF, transparent);
+    dev().setTexture(0);
+    dev().drawWorldFan(nearQuad);
+    // A later screen image at the same depth 0 still lies on top.
+    drawScreenRect(dev(), {330, 250, 340, 260}, {0, 0, 1, 1}, 0xFFFF0000, 0);
+    grab();
+    EXPECT_EQ(pixel(320, 240), BACKGROUND);
+    EXPECT_EQ(pixel(290, 240), 0xFF00C000u);
+    EXPECT_EQ(pixel(335, 255), 0xFFFF0000u);
+    dev().releaseTexture(transparent);
+  }
 }
 
 TEST_F(GlScreenshot, MalformedResourcesAreRefused) {
