@@ -414,9 +414,10 @@ bool GlDevice::present() {
   if (dst.width > 0 && dst.height > 0) {
     // GL's window origin is bottom left.
     int y0 = h - dst.y - dst.height;
-    bool scaled = dst.width != BACK_BUFFER_WIDTH || dst.height != BACK_BUFFER_HEIGHT;
+    // Whole multiples stay crisp; other scales are smoothed.
+    bool wholeScale = dst.width % BACK_BUFFER_WIDTH == 0 && dst.height % BACK_BUFFER_HEIGHT == 0;
     gl.BlitFramebuffer(0, 0, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, dst.x, y0, dst.x + dst.width,
-                       y0 + dst.height, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+                       y0 + dst.height, GL_COLOR_BUFFER_BIT, wholeScale ? GL_NEAREST : GL_LINEAR);
   }
   SDL_GL_SwapWindow(window_);
   gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -528,6 +529,7 @@ MeshHandle GlDevice::createMesh(const MeshGeometry& geometry) {
   for (uint32_t index : geometry.indices)
     if (index >= vertices) return 0;
 
+  // Normals are not uploaded: the game sets no lights, so they change nothing.
   // Triangles grouped by subset (in file order within each), so that a
   // subset is one run of indices.
   std::vector<uint32_t> order(triangles);
