@@ -49,6 +49,7 @@ GameHarness::GameHarness() {
   platform::g_platform.window = &window;
   platform::g_platform.clock = &clock;
   platform::g_platform.files = files_.get();
+  platform::g_platform.graphics = &graphics;
   installGameHooks();
 }
 

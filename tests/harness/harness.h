@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window.h"
+#include "platform/testing/recording_device.h"
 
 namespace harness {
 
@@ -59,6 +60,7 @@ class GameHarness {
 
   platform::FakeWindow window;
   platform::FakeClock clock;
+  platform::RecordingGraphics graphics;
 
  private:
   void applyKeys(uint32_t frame);
