@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "platform/gl_device.h"
+#include "platform/math3d.h"
 #include "platform/sdl_window.h"
+#include "render/device.h"
+#include "render/primitives.h"
+#include "render/resources.h"
 
 namespace {
 
@@ -217,6 +221,29 @@ class GlScreenshot : public ::testing::Test {
     dev().setTransform(platform::TransformKind::Projection, proj);
   }
 
+  // The screen rectangle shows the texel rectangle of the test sheet, each
+  // texel scale x scale pixels (keyed texels show the background), and the
+  // one-pixel ring around it shows the background.
+  void expectSheetAt(Rect screen, Rect texel, int scale, bool mirrored) {
+    const int l = int(screen.left), t = int(screen.top), r = int(screen.right), b = int(screen.bottom);
+    int wrong = 0;
+    for (int y = t - 1; y <= b; ++y)
+      for (int x = l - 1; x <= r; ++x) {
+        if (x < 0 || y < 0 || x >= BACK_BUFFER_WIDTH || y >= BACK_BUFFER_HEIGHT) continue;
+        uint32_t expected = BACKGROUND;
+        if (x >= l && x < r && y >= t && y < b) {
+          int i = (x - l) / scale, j = (y - t) / scale;
+          int tx = mirrored ? int(texel.left) - 1 - i : int(texel.left) + i;
+          int ty = int(texel.top) + j;
+          expected = isKeyed(tx, ty) ? BACKGROUND : expectedTexel(tx, ty);
+        }
+        if (pixel(x, y) != expected && ++wrong <= 5)
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is 0x" << std::hex << pixel(x, y)
+                        << ", expected 0x" << expected;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+
   platform::SdlWindow window_;
   std::unique_ptr<platform::GraphicsBackend> backend_;
   platform::GraphicsDevice* device_ = nullptr;
@@ -248,24 +275,7 @@ TEST_F(GlScreenshot, SheetImageLandsOnExactlyItsPixels) {
     drawScreenRect(dev(), c.screen, c.texel, 0xFFFFFFFF, sheet);
     dev().endScene();
     grab();
-    const int l = int(c.screen.left), t = int(c.screen.top), r = int(c.screen.right), b = int(c.screen.bottom);
-    int wrong = 0;
-    // The rectangle and a one-pixel ring around it.
-    for (int y = t - 1; y <= b; ++y)
-      for (int x = l - 1; x <= r; ++x) {
-        if (x < 0 || y < 0 || x >= BACK_BUFFER_WIDTH || y >= BACK_BUFFER_HEIGHT) continue;
-        uint32_t expected = BACKGROUND;
-        if (x >= l && x < r && y >= t && y < b) {
-          int i = (x - l) / c.scale, j = (y - t) / c.scale;
-          int tx = c.mirrored ? int(c.texel.left) - 1 - i : int(c.texel.left) + i;
-          int ty = int(c.texel.top) + j;
-          expected = isKeyed(tx, ty) ? BACKGROUND : expectedTexel(tx, ty);
-        }
-        if (pixel(x, y) != expected && ++wrong <= 5)
-          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is 0x" << std::hex << pixel(x, y)
-                        << ", expected 0x" << expected;
-      }
-    EXPECT_EQ(wrong, 0);
+    expectSheetAt(c.screen, c.texel, c.scale, c.mirrored);
   }
   dev().releaseTexture(sheet);
 }
@@ -422,6 +432,60 @@ TEST_F(GlScreenshot, DepthTestHidesFartherQuadUnlessSwitchedOff) {
     EXPECT_EQ(pixel(335, 255), 0xFFFF0000u);
     dev().releaseTexture(transparent);
   }
+}
+
+// The game's own primitives on this device: an image at its rounded
+// position, shapes lit before the first model and unlit after it, and a
+// model's materials at the points the game projects.
+TEST_F(GlScreenshot, GameDrawingLandsWhereItProjects) {
+  g_device = device_;
+  setDefaultViewport();
+  dev().setTransform(platform::TransformKind::View,
+                     platform::matrixLookAtLH({0.0f, 2.0f, -12.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+  dev().setTransform(platform::TransformKind::Projection,
+                     platform::matrixPerspectiveFovLH(45.0f * platform::DEG_TO_RAD, 4.0f / 3.0f, 1.0f, 100.0f));
+  platform::TextureHandle sheet = dev().createTexture(testSheet());
+  ASSERT_NE(sheet, 0u);
+  MeshRecord sphere{};
+  ASSERT_EQ(createSphereShape(&sphere, 16, 16, 1.0f, 0xFFFFFF00), 1);
+  platform::Material materials[2] = {};
+  materials[0].emissive[0] = 1.0f;  // subset 0: red
+  materials[1].emissive[2] = 1.0f;  // subset 1: blue
+  materials[0].diffuse[3] = materials[1].diffuse[3] = 1.0f;
+  platform::TextureHandle noTextures[2] = {0, 0};
+  MeshRecord model{};
+  model.mesh = dev().createMesh(twoSquares(false, 0));
+  ASSERT_NE(model.mesh, 0u);
+  model.materialCount = 2;
+  model.materials = materials;
+  model.textures = noTextures;
+
+  dev().clear(BACKGROUND, 1.0f);
+  drawShapeAt(&sphere, {-3.0f, 0.0f, 0.0f});  // lit by nothing yet: black
+  platform::Matrix world;
+  float heading = -90.0f;
+  buildWorldMatrix(&world, {0.0f, -2.0f, 0.0f}, &heading);
+  drawMesh(&model, world);
+  drawShapeAt(&sphere, {3.0f, 0.0f, 0.0f});  // unlit since the model: its own yellow
+  const float texel[4] = {8, 4, 40, 20};
+  EXPECT_EQ(drawImage(100.4f, 49.5f, texel, SHEET_W, SHEET_H, 0xFFFFFFFF, sheet), 132.0f);
+  grab();
+
+  auto at = [this](platform::Vec3 p) {
+    platform::Vec3 s{};
+    projectToScreen(&s, p);
+    return pixel(int(std::floor(s.x)), int(std::floor(s.y)));
+  };
+  EXPECT_EQ(at({-3.0f, 0.0f, 0.0f}), 0xFF000000u);
+  EXPECT_EQ(at({-2.0f, -2.0f, 0.0f}), 0xFFFF0000u);
+  EXPECT_EQ(at({2.0f, -2.0f, 0.0f}), 0xFF0000FFu);
+  EXPECT_EQ(at({3.0f, 0.0f, 0.0f}), 0xFFFFFF00u);
+  expectSheetAt({100, 50, 132, 66}, {8, 4, 40, 20}, 1, false);
+
+  dev().releaseMesh(model.mesh);
+  dev().releaseMesh(sphere.mesh);
+  dev().releaseTexture(sheet);
+  g_device = nullptr;
 }
 
 TEST_F(GlScreenshot, MalformedResourcesAreRefused) {
