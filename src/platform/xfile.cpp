@@ -23,6 +23,10 @@ constexpr size_t kHeaderSize = 16;
 constexpr uint64_t kMaxInflated = 64u << 20;  // absolute cap on MSZIP output
 constexpr size_t kMszipWindow = 32768;
 constexpr int kMaxFrameDepth = 64;
+// Materials of the whole model, the default ones of meshes without a list
+// and the padding of short lists included; a list's count is otherwise free
+// of the data's size.
+constexpr uint64_t kMaxMaterials = 65536;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 // ---------------------------------------------------------------------------
@@ -497,6 +501,10 @@ class Parser {
     if (err_.empty()) err_ = msg;
     return false;
   }
+  bool countMaterials(uint64_t n) {
+    materialTotal_ += n;
+    return materialTotal_ <= kMaxMaterials || fail("too many materials");
+  }
 
   // The rest of an object's header after its type: an optional name, '{'
   // and an optional GUID.
@@ -663,6 +671,7 @@ class Parser {
       }
       if (!ok) return false;
     }
+    if (!m.hasMaterialList && !countMaterials(1)) return false;
     meshes.push_back(std::move(m));
     return true;
   }
@@ -749,6 +758,7 @@ class Parser {
         return false;
       }
     }
+    if (nm > 0 && !countMaterials(nm)) return false;
     if (nm == 0) return true;  // no materials: the mesh gets the default one
     while (slots.size() < nm) slots.push_back(MaterialSlot{defaultMaterial(), {}, false});
     m.hasMaterialList = true;
@@ -790,6 +800,7 @@ class Parser {
 
   Lexer lx_;
   std::string err_;
+  uint64_t materialTotal_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -823,17 +834,19 @@ void normalMatrix(const float m[16], float n[9]) {
   std::memcpy(n, k, sizeof k);
 }
 
+// References name top-level Materials; the first of a name counts.
 bool resolveMaterials(Parser& p, std::string& err) {
+  std::unordered_map<std::string, size_t> byName;
+  for (size_t i = 0; i < p.namedMaterials.size(); ++i) byName.emplace(p.namedMaterials[i].first, i);
   for (RawMesh& m : p.meshes)
     for (MaterialSlot& s : m.materials) {
       if (!s.isRef) continue;
-      auto it = std::find_if(p.namedMaterials.begin(), p.namedMaterials.end(),
-                             [&](const auto& nm) { return nm.first == s.ref; });
-      if (it == p.namedMaterials.end()) {
+      auto it = byName.find(s.ref);
+      if (it == byName.end()) {
         err = "reference to an unknown material";
         return false;
       }
-      s.material = it->second;
+      s.material = p.namedMaterials[it->second].second;
     }
   return true;
 }

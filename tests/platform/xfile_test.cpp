@@ -59,10 +59,20 @@ Tri canonical(Tri t) {
   return t;
 }
 
+// Per vertex: its position with its texture coordinates (v flipped back, as
+// Assimp flips it) and its colour, as keys.
+using Attr = std::array<long long, 9>;
+
 struct Shape {
   std::multiset<Tri> triangles;
   std::set<Pos> positions;
+  std::set<Attr> uv, colour;  // empty when the model has none
 };
+
+Attr attr(const Pos& p, float a, float b, float c = 0, float d = 0) {
+  return {p[0], p[1], p[2], std::llround(a * 1000.0), std::llround(b * 1000.0), std::llround(c * 1000.0),
+          std::llround(d * 1000.0), 0, 0};
+}
 
 Shape shapeOf(const XModel& m) {
   Shape s;
@@ -76,8 +86,19 @@ Shape shapeOf(const XModel& m) {
     }
     s.triangles.insert(canonical(tri));
   }
+  for (uint32_t v : m.mesh.indices) {
+    const Pos q = key(p[v * 3], p[v * 3 + 1], p[v * 3 + 2]);
+    if (!m.mesh.texCoords.empty()) s.uv.insert(attr(q, m.mesh.texCoords[v * 2], m.mesh.texCoords[v * 2 + 1]));
+    if (!m.mesh.colors.empty()) {
+      const uint32_t c = m.mesh.colors[v];
+      auto ch = [&](int shift) { return static_cast<float>((c >> shift) & 0xFF) / 255.0f; };
+      s.colour.insert(attr(q, ch(16), ch(8), ch(0), ch(24)));
+    }
+  }
   return s;
 }
+
+float byte(float channel) { return std::round(std::clamp(channel, 0.0f, 1.0f) * 255.0f) / 255.0f; }
 
 Shape shapeOf(const aiScene& scene) {
   Shape s;
@@ -85,7 +106,16 @@ Shape shapeOf(const aiScene& scene) {
     const aiMesh& mesh = *scene.mMeshes[i];
     for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
       const aiVector3D& q = mesh.mVertices[v];
-      s.positions.insert(key(q.x, q.y, q.z));
+      const Pos k = key(q.x, q.y, q.z);
+      s.positions.insert(k);
+      if (mesh.mTextureCoords[0]) {
+        const aiVector3D& t = mesh.mTextureCoords[0][v];
+        s.uv.insert(attr(k, t.x, 1.0f - t.y));
+      }
+      if (mesh.mColors[0]) {
+        const aiColor4D& c = mesh.mColors[0][v];
+        s.colour.insert(attr(k, byte(c.r), byte(c.g), byte(c.b), byte(c.a)));
+      }
     }
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
       const aiFace& face = mesh.mFaces[f];
@@ -126,6 +156,8 @@ TEST(XFileFixtures, AgreeWithAssimpOnPositionsAndFaces) {
     EXPECT_EQ(a.positions, b.positions);
     EXPECT_EQ(a.triangles.size(), b.triangles.size());
     EXPECT_TRUE(a.triangles == b.triangles);
+    EXPECT_EQ(a.uv, b.uv);
+    EXPECT_EQ(a.colour, b.colour);
   }
 }
 
@@ -512,6 +544,9 @@ TEST(XFileMalformed, IsRejectedWithAReason) {
        "texture coordinate count"},
       {"material index out of range",
        text("Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 1;; } }"), "material index"},
+      {"material count huge",
+       text("Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 4000000000; 1; 0;; } }"),
+       "too many materials"},
       {"unknown material reference",
        text("Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nowhere } } }"),
        "unknown material"},
