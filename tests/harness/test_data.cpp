@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "harness/harness.h"
+#include "harness/test_sounds.h"
 
 namespace harness {
 
@@ -18,12 +19,6 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 void putText(std::vector<uint8_t>& out, const char* s) {
   while (*s) out.push_back(static_cast<uint8_t>(*s++));
-}
-
-std::string number(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6f", static_cast<double>(v));
-  return buf;
 }
 
 }  // namespace
@@ -60,30 +55,13 @@ std::vector<uint8_t> makeBmp(uint32_t width, uint32_t height, const std::vector<
 }
 
 std::vector<uint8_t> makeTextModel(const TestModel& m) {
-  std::string s = "xof 0303txt 0032\n";
-  size_t vertices = m.positions.size() / 3, faces = m.indices.size() / 3;
-  s += "Mesh {\n " + std::to_string(vertices) + ";\n";
-  for (size_t i = 0; i < vertices; ++i)
-    s += " " + number(m.positions[3 * i]) + ";" + number(m.positions[3 * i + 1]) + ";" +
-         number(m.positions[3 * i + 2]) + ";" + (i + 1 < vertices ? "," : ";") + "\n";
-  s += " " + std::to_string(faces) + ";\n";
-  for (size_t f = 0; f < faces; ++f)
-    s += " 3;" + std::to_string(m.indices[3 * f]) + "," + std::to_string(m.indices[3 * f + 1]) +
-         "," + std::to_string(m.indices[3 * f + 2]) + ";" + (f + 1 < faces ? "," : ";") + "\n";
-  s += " MeshMaterialList {\n  " + std::to_string(m.materials.size()) + ";\n  " +
-       std::to_string(faces) + ";\n";
-  for (size_t f = 0; f < faces; ++f)
-    s += "  " + std::to_string(m.faceMaterial[f]) + (f + 1 < faces ? ",\n" : ";;\n");
-  for (const TestMaterial& mat : m.materials) {
-    s += "  Material {\n   " + number(mat.diffuse[0]) + ";" + number(mat.diffuse[1]) + ";" +
-         number(mat.diffuse[2]) + ";" + number(mat.diffuse[3]) + ";;\n   " + number(mat.power) +
-         ";\n   " + number(mat.specular[0]) + ";" + number(mat.specular[1]) + ";" +
-         number(mat.specular[2]) + ";;\n   " + number(mat.emissive[0]) + ";" +
-         number(mat.emissive[1]) + ";" + number(mat.emissive[2]) + ";;\n";
-    if (!mat.textureFile.empty()) s += "   TextureFilename {\n    \"" + mat.textureFile + "\";\n   }\n";
-    s += "  }\n";
-  }
-  s += " }\n}\n";
+  databuild::XMeshDef x;
+  x.positions = m.positions;
+  for (size_t f = 0; f + 2 < m.indices.size(); f += 3)
+    x.faces.push_back({m.indices[f], m.indices[f + 1], m.indices[f + 2]});
+  x.faceMaterial = m.faceMaterial;
+  x.materials = m.materials;
+  std::string s = databuild::writeXText(x);
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
@@ -106,25 +84,6 @@ TestMaterial materialNamed(const std::string& textureFile) {
   return t;
 }
 
-std::vector<uint8_t> makeWav() {
-  const uint32_t samples = 16;
-  std::vector<uint8_t> out;
-  putText(out, "RIFF");
-  put32(out, 36 + samples * 2);
-  putText(out, "WAVEfmt ");
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, 22050);
-  put32(out, 22050 * 2);
-  put16(out, 2);
-  put16(out, 16);
-  putText(out, "data");
-  put32(out, samples * 2);
-  out.insert(out.end(), samples * 2, 0);
-  return out;
-}
-
 uint32_t testImageColor(int entry) {
   return 0xFF100020u | (static_cast<uint32_t>(entry & 0xFF) << 8);
 }
@@ -140,7 +99,7 @@ std::vector<std::vector<uint8_t>> minimalGameEntries() {
   for (int id = 0; id < 30; ++id)
     entries[static_cast<size_t>(104 + id)] = makeTextModel(modelWithMaterials(
         {materialNamed("model_" + std::to_string(id) + ".bmp"), TestMaterial{}}));
-  for (int e = 134; e <= 162; ++e) entries[static_cast<size_t>(e)] = makeWav();
+  addTestSounds(entries);
   return entries;
 }
 

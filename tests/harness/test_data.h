@@ -7,19 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "writers.h"
+
 namespace harness {
 
 // A 24-bit bottom-up BMP of w x h texels given as ARGB rows top to bottom
 // (the alpha is dropped: BMP texels come back opaque).
 std::vector<uint8_t> makeBmp(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
 
-struct TestMaterial {
-  float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  float power = 0.0f;
-  float specular[3] = {0.0f, 0.0f, 0.0f};
-  float emissive[3] = {0.0f, 0.0f, 0.0f};
-  std::string textureFile;  // empty: no texture
-};
+using TestMaterial = databuild::XMaterialDef;
 
 struct TestModel {
   std::vector<float> positions;      // x, y, z per vertex
@@ -34,9 +30,6 @@ std::vector<uint8_t> makeTextModel(const TestModel& model);
 TestModel modelWithMaterials(const std::vector<TestMaterial>& materials);
 // A material naming a texture file, or none for "".
 TestMaterial materialNamed(const std::string& textureFile);
-
-// A mono 16-bit PCM WAV of a few silent samples.
-std::vector<uint8_t> makeWav();
 
 // The colour of the top-left texel of the image in the given entry of the
 // minimal archive; no entry's colour is the colour key.

@@ -69,6 +69,16 @@ Bytes makeTile(int index) {
   return databuild::encodePng(w, h, px);
 }
 
+// A material that shows its colour unlit as well as lit (the game draws
+// models lit with no lights, so they show their emissive colour).
+databuild::XMaterialDef solid(float r, float g, float b) {
+  databuild::XMaterialDef m;
+  m.diffuse[0] = m.emissive[0] = r;
+  m.diffuse[1] = m.emissive[1] = g;
+  m.diffuse[2] = m.emissive[2] = b;
+  return m;
+}
+
 // Simple figures standing on y = 0 and facing -z: a body, a head and a nose
 // on the -z side so the facing shows.
 Bytes makeModel(int id) {
@@ -77,11 +87,11 @@ Bytes makeModel(int id) {
   float r = 0.5f + 0.5f * std::cos(6.2832f * hue);
   float g = 0.5f + 0.5f * std::cos(6.2832f * (hue - 0.333f));
   float b = 0.5f + 0.5f * std::cos(6.2832f * (hue - 0.667f));
-  m.materials.push_back({r, g, b, 1.0f, r, g, b, ""});
-  m.materials.push_back({0.95f, 0.85f, 0.75f, 1.0f, 0.95f, 0.85f, 0.75f, ""});
+  m.materials.push_back(solid(r, g, b));
+  m.materials.push_back(solid(0.95f, 0.85f, 0.75f));
   if (id == 28) {  // the treasure chest
-    m.materials[0] = {0.55f, 0.35f, 0.15f, 1.0f, 0.55f, 0.35f, 0.15f, ""};
-    m.materials[1] = {0.9f, 0.75f, 0.2f, 1.0f, 0.9f, 0.75f, 0.2f, ""};
+    m.materials[0] = solid(0.55f, 0.35f, 0.15f);
+    m.materials[1] = solid(0.9f, 0.75f, 0.2f);
     databuild::addBox(m, -0.6f, 0.0f, -0.4f, 0.6f, 0.7f, 0.4f, 0);
     databuild::addBox(m, -0.1f, 0.4f, -0.45f, 0.1f, 0.6f, -0.4f, 1);
   } else if (id < 12) {  // people

@@ -82,16 +82,17 @@ Bytes encodeWav(uint32_t sampleRate, uint16_t channels, const std::vector<int16_
 std::string writeXText(const XMeshDef& m) {
   std::string s = "xof 0303txt 0032\n";
   char buf[256];
+  auto num = [&buf](float v) {
+    std::snprintf(buf, sizeof buf, "%.6f", static_cast<double>(v));
+    return std::string(buf);
+  };
   for (size_t i = 0; i < m.materials.size(); ++i) {
     const XMaterialDef& mat = m.materials[i];
-    std::snprintf(buf, sizeof buf,
-                  "Material Mat%zu {\n  %.6f;%.6f;%.6f;%.6f;;\n  0.000000;\n  0.000000;0.000000;0.000000;;\n"
-                  "  %.6f;%.6f;%.6f;;\n",
-                  i, static_cast<double>(mat.r), static_cast<double>(mat.g), static_cast<double>(mat.b),
-                  static_cast<double>(mat.a), static_cast<double>(mat.er), static_cast<double>(mat.eg),
-                  static_cast<double>(mat.eb));
-    s += buf;
-    if (!mat.texture.empty()) s += "  TextureFilename { \"" + mat.texture + "\"; }\n";
+    s += "Material Mat" + std::to_string(i) + " {\n  " + num(mat.diffuse[0]) + ";" + num(mat.diffuse[1]) +
+         ";" + num(mat.diffuse[2]) + ";" + num(mat.diffuse[3]) + ";;\n  " + num(mat.power) + ";\n  " +
+         num(mat.specular[0]) + ";" + num(mat.specular[1]) + ";" + num(mat.specular[2]) + ";;\n  " +
+         num(mat.emissive[0]) + ";" + num(mat.emissive[1]) + ";" + num(mat.emissive[2]) + ";;\n";
+    if (!mat.textureFile.empty()) s += "  TextureFilename { \"" + mat.textureFile + "\"; }\n";
     s += "}\n";
   }
   const size_t vertices = m.positions.size() / 3;

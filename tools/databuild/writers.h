@@ -22,9 +22,11 @@ Bytes encodeWav(uint32_t sampleRate, uint16_t channels, const std::vector<int16_
 
 // A text .x file of one mesh with a material list.
 struct XMaterialDef {
-  float r, g, b, a;        // face colour
-  float er, eg, eb;        // emissive colour
-  std::string texture;     // empty: untextured
+  float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // face colour r, g, b, a
+  float power = 0.0f;
+  float specular[3] = {0.0f, 0.0f, 0.0f};
+  float emissive[3] = {0.0f, 0.0f, 0.0f};
+  std::string textureFile;  // empty: untextured
 };
 struct XMeshDef {
   std::vector<float> positions;            // x, y, z per vertex
