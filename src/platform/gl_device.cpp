@@ -196,23 +196,6 @@ GLuint buildProgram() {
   return program;
 }
 
-Matrix multiply(const Matrix& a, const Matrix& b) {
-  Matrix r{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0.0f;
-      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = s;
-    }
-  return r;
-}
-
-Matrix identity() {
-  Matrix r{};
-  for (int i = 0; i < 4; ++i) r.m[i][i] = 1.0f;
-  return r;
-}
-
 void* offsetPointer(size_t bytes) { return reinterpret_cast<void*>(bytes); }
 
 // Triangles of one subset: a run of the mesh's index buffer.
@@ -282,7 +265,7 @@ class GlDevice final : public GraphicsDevice {
   GLuint screenVao_ = 0, worldVao_ = 0;
   GLuint screenVbo_ = 0, worldVbo_ = 0;
 
-  Matrix transforms_[3] = {identity(), identity(), identity()};
+  Matrix transforms_[3] = {matrixIdentity(), matrixIdentity(), matrixIdentity()};
   Material material_{};
   bool lighting_ = true;
   TextureHandle texture_ = 0;
@@ -601,7 +584,7 @@ void GlDevice::bindTexture() {
 }
 
 void GlDevice::setWorldUniforms(bool lit) {
-  const Matrix wvp = multiply(multiply(transforms_[static_cast<int>(TransformKind::World)],
+  const Matrix wvp = matrixMultiply(matrixMultiply(transforms_[static_cast<int>(TransformKind::World)],
                                        transforms_[static_cast<int>(TransformKind::View)]),
                               transforms_[static_cast<int>(TransformKind::Projection)]);
   gl.UniformMatrix4fv(uWorldViewProj_, 1, GL_FALSE, &wvp.m[0][0]);
