@@ -112,8 +112,7 @@ bool decodeDds(const uint8_t* data, size_t size, Image& out, std::string* error)
     if (!r.seek(4 + 72) || !r.u32(pfSize) || !r.u32(pfFlags) || !r.u32(pfFourCc) || !r.u32(bitCount) ||
         !r.u32(masks[0]) || !r.u32(masks[1]) || !r.u32(masks[2]) || !r.u32(masks[3]) || !r.seek(4 + 124))
       return fail(error, "DDS: truncated header");
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
-      return fail(error, "DDS: bad size " + std::to_string(width) + "x" + std::to_string(height));
+    if (!image_detail::checkSize(width, height, "DDS", error)) return false;
 
     Image img;
     if (pfFlags & kFourCc) {

@@ -79,7 +79,8 @@ bool decodeTga(const uint8_t* data, size_t size, Image& out, std::string* error)
     const uint32_t pixelBytes = (depth + 7u) / 8u;
     const uint64_t pixelCount = static_cast<uint64_t>(width) * height;
     const uint64_t minBytes = rle ? (pixelCount + 127) / 128 * (1u + pixelBytes) : pixelCount * pixelBytes;
-    if (pixelCount && minBytes > r.remaining()) return fail(error, "TGA: truncated pixel data");
+    if (!image_detail::checkSize(width, height, "TGA", error)) return false;
+    if (minBytes > r.remaining()) return fail(error, "TGA: truncated pixel data");
 
     Image img;
     if (!image_detail::allocate(img, width, height, 0, "TGA", error)) return false;
