@@ -245,8 +245,13 @@ TEST(JpegDecoder, DecodesWithinTolerance) {
     std::vector<uint8_t> file;
     const std::vector<uint32_t>* pixels;
   };
+  std::vector<uint8_t> noEnd = encodeJpeg(24, 16, 3, p.rgb, false);
+  ASSERT_EQ(noEnd[noEnd.size() - 2], 0xFF);
+  ASSERT_EQ(noEnd[noEnd.size() - 1], 0xD9);
+  noEnd.resize(noEnd.size() - 2);
   const Case cases[] = {
       {"baseline RGB", encodeJpeg(24, 16, 3, p.rgb, false), &p.argb},
+      {"baseline without its end marker", noEnd, &p.argb},
       {"progressive RGB", encodeJpeg(24, 16, 3, p.rgb, true), &p.argb},
       {"grey", encodeJpeg(24, 16, 1, p.grey, false), &p.greyArgb},
   };
@@ -276,14 +281,29 @@ TEST(JpegDecoder, RejectsMalformedFiles) {
   const Picture p = gradient();
   const std::vector<uint8_t> good = encodeJpeg(24, 16, 3, p.rgb, false);
   const std::vector<uint8_t> progressive = encodeJpeg(24, 16, 3, p.rgb, true);
+  // Where the scans start (SOS markers): the baseline file's only one, the
+  // progressive file's last one.
+  auto lastScanStart = [](const std::vector<uint8_t>& f) {
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < f.size(); ++i)
+      if (f[i] == 0xFF && f[i + 1] == 0xDA) at = i;
+    return at;
+  };
+  const size_t scan = lastScanStart(good), lastScan = lastScanStart(progressive);
+  ASSERT_GT(scan, 0u);
+  ASSERT_GT(lastScan, 0u);
+  auto cut = [](const std::vector<uint8_t>& f, size_t n) {
+    return std::vector<uint8_t>(f.begin(), f.begin() + static_cast<long>(n));
+  };
   std::vector<uint8_t> garbage = {0xFF, 0xD8, 0xFF};
   for (int i = 0; i < 64; ++i) garbage.push_back(static_cast<uint8_t>(i * 37));
   const std::vector<BadInput> cases = {
       {"start marker only", {0xFF, 0xD8, 0xFF}},
       {"garbage after the start marker", garbage},
-      {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
-      {"scan cut", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() * 3 / 4))},
-      {"progressive scans cut", std::vector<uint8_t>(progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() * 3 / 4))},
+      {"header cut", cut(good, 40)},
+      {"scan cut", cut(good, (scan + good.size()) / 2)},
+      {"progressive scans cut", cut(progressive, progressive.size() * 3 / 4)},
+      {"progressive file without its last scan", cut(progressive, lastScan)},
       {"width 0", withFrameSize(good, 0, 16)},
       {"width above 16384", withFrameSize(good, 20000, 16)},
       {"16384 x 16384 pixels", withFrameSize(good, 16384, 16384)},
