@@ -245,12 +245,13 @@ TEST(JpegDecoder, DecodesWithinTolerance) {
     std::vector<uint8_t> file;
     const std::vector<uint32_t>* pixels;
   };
-  std::vector<uint8_t> noEnd = encodeJpeg(24, 16, 3, p.rgb, false);
-  ASSERT_EQ(noEnd[noEnd.size() - 2], 0xFF);
-  ASSERT_EQ(noEnd[noEnd.size() - 1], 0xD9);
-  noEnd.resize(noEnd.size() - 2);
+  const std::vector<uint8_t> baseline = encodeJpeg(24, 16, 3, p.rgb, false);
+  ASSERT_GT(baseline.size(), 2u);
+  ASSERT_EQ(baseline[baseline.size() - 2], 0xFF);
+  ASSERT_EQ(baseline[baseline.size() - 1], 0xD9);
+  const std::vector<uint8_t> noEnd(baseline.begin(), baseline.end() - 2);
   const Case cases[] = {
-      {"baseline RGB", encodeJpeg(24, 16, 3, p.rgb, false), &p.argb},
+      {"baseline RGB", baseline, &p.argb},
       {"baseline without its end marker", noEnd, &p.argb},
       {"progressive RGB", encodeJpeg(24, 16, 3, p.rgb, true), &p.argb},
       {"grey", encodeJpeg(24, 16, 1, p.grey, false), &p.greyArgb},
