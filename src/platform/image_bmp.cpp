@@ -13,7 +13,6 @@ using image_detail::fail;
 using image_detail::Channel;
 using image_detail::channelValue;
 using image_detail::makeChannel;
-using image_detail::scaleTo8;
 
 namespace {
 

@@ -73,8 +73,8 @@ TEST(TgaDecoder, DecodesEveryVariant) {
   TgaSpec unusedMap = spec(2, 24, 0x20);
   unusedMap.mapType = 1;
   unusedMap.mapLength = 2;
-  unusedMap.mapBits = 16;
-  unusedMap.map = {1, 2, 3, 4};
+  unusedMap.mapBits = 8;  // an entry size only a mapped image would have to support
+  unusedMap.map = {1, 2};
   TgaSpec map16 = spec(1, 16, 0x20, 2, 1);
   map16.mapType = 1;
   map16.mapFirst = 300;
