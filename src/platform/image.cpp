@@ -16,13 +16,18 @@ bool fail(std::string* error, const std::string& msg) {
   return false;
 }
 
-bool allocate(Image& image, uint64_t width, uint64_t height, uint32_t fill, const char* format,
-              std::string* error) {
+bool checkSize(uint64_t width, uint64_t height, const char* format, std::string* error) {
   if (width == 0 || height == 0)
     return fail(error, std::string(format) + ": image has a side of 0");
   if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
     return fail(error, std::string(format) + ": image too large (" + std::to_string(width) + "x" +
                            std::to_string(height) + ")");
+  return true;
+}
+
+bool allocate(Image& image, uint64_t width, uint64_t height, uint32_t fill, const char* format,
+              std::string* error) {
+  if (!checkSize(width, height, format, error)) return false;
   image.width = static_cast<uint32_t>(width);
   image.height = static_cast<uint32_t>(height);
   image.pixels.assign(static_cast<size_t>(width * height), fill);

@@ -13,7 +13,6 @@ using image_detail::fail;
 using image_detail::Channel;
 using image_detail::channelValue;
 using image_detail::makeChannel;
-using image_detail::scaleTo8;
 
 namespace {
 
@@ -156,7 +155,8 @@ bool decodeRle(const uint8_t* bits, size_t avail, const Header& h, const Palette
   ByteReader r(bits, avail);
   uint64_t x = 0, y = 0;
   auto put = [&](uint32_t index) {
-    if (x >= w || y >= rows) return fail(error, "BMP: RLE run past the image");
+    if (y >= rows) return fail(error, "BMP: RLE run past the image");
+    if (x >= w) return fail(error, "BMP: RLE run past the row");
     if (index >= pal.count) return fail(error, "BMP: palette index out of range");
     img.pixels[static_cast<size_t>((rows - 1 - y) * w + x)] = pal.colors[index];
     ++x;
@@ -241,8 +241,9 @@ bool decodeBmp(const uint8_t* data, size_t size, Image& out, std::string* error)
 
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
     const uint64_t stride = (static_cast<uint64_t>(h.width) * bpp + 31) / 32 * 4;
-    if (!rle && h.height > 0 && h.width <= kMaxImageSide && h.height <= kMaxImageSide &&
-        stride * static_cast<uint64_t>(h.height - 1) > size - pixelOffset)
+    if (!image_detail::checkSize(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height), "BMP", error))
+      return false;
+    if (!rle && stride * static_cast<uint64_t>(h.height - 1) > size - pixelOffset)
       return fail(error, "BMP: truncated pixel data");
 
     Image img;

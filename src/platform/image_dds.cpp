@@ -12,7 +12,6 @@ using image_detail::fail;
 using image_detail::Channel;
 using image_detail::channelValue;
 using image_detail::makeChannel;
-using image_detail::scaleTo8;
 
 namespace {
 
@@ -102,18 +101,17 @@ void decodeBlocks(const uint8_t* p, uint32_t format, Image& img) {
 bool decodeDds(const uint8_t* data, size_t size, Image& out, std::string* error) {
   try {
     ByteReader r(data, size);
-    uint32_t magic = 0, headerSize = 0, flags = 0, height = 0, width = 0;
+    uint32_t magic = 0, headerSize = 0, height = 0, width = 0;
     if (!r.u32(magic) || magic != fourCc('D', 'D', 'S', ' ')) return fail(error, "DDS: bad signature");
-    if (!r.u32(headerSize) || !r.u32(flags) || !r.u32(height) || !r.u32(width))
+    if (!r.u32(headerSize) || !r.skip(4) /* flags */ || !r.u32(height) || !r.u32(width))
       return fail(error, "DDS: truncated header");
     if (headerSize != 124) return fail(error, "DDS: bad header size");
-    // The pixel format sits at offset 76 of the header.
-    uint32_t pfSize = 0, pfFlags = 0, pfFourCc = 0, bitCount = 0, masks[4] = {};
-    if (!r.seek(4 + 72) || !r.u32(pfSize) || !r.u32(pfFlags) || !r.u32(pfFourCc) || !r.u32(bitCount) ||
+    // The pixel format sits at offset 72 of the header; its flags after its size.
+    uint32_t pfFlags = 0, pfFourCc = 0, bitCount = 0, masks[4] = {};
+    if (!r.seek(4 + 76) || !r.u32(pfFlags) || !r.u32(pfFourCc) || !r.u32(bitCount) ||
         !r.u32(masks[0]) || !r.u32(masks[1]) || !r.u32(masks[2]) || !r.u32(masks[3]) || !r.seek(4 + 124))
       return fail(error, "DDS: truncated header");
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
-      return fail(error, "DDS: bad size " + std::to_string(width) + "x" + std::to_string(height));
+    if (!image_detail::checkSize(width, height, "DDS", error)) return false;
 
     Image img;
     if (pfFlags & kFourCc) {
@@ -145,8 +143,6 @@ bool decodeDds(const uint8_t* data, size_t size, Image& out, std::string* error)
     } else {
       return fail(error, "DDS: unsupported pixel format");
     }
-    (void)pfSize;
-    (void)flags;
     out = std::move(img);
     return true;
   } catch (const std::bad_alloc&) {

@@ -26,8 +26,10 @@ namespace image_detail {
 
 // Stores msg in *error (when given) and returns false.
 bool fail(std::string* error, const std::string& msg);
-// Checks the sides against the limits and sizes image.pixels (filled with
-// fill); false with a message naming the format otherwise.
+// Checks the sides against the limits; false with a message naming the
+// format otherwise.
+bool checkSize(uint64_t width, uint64_t height, const char* format, std::string* error);
+// checkSize, then sizes image.pixels (filled with fill).
 bool allocate(Image& image, uint64_t width, uint64_t height, uint32_t fill, const char* format,
               std::string* error);
 // Scales an n-bit value (0..max) to 0..255, rounding to nearest.

@@ -30,9 +30,16 @@ struct JpegError {
   std::longjmp(err->jump, 1);
 }
 
-// Warnings are ignored, except the end of the data arriving too early.
+// Warnings are ignored except those of missing data: a scan that runs out
+// of bits, or a progressive file ending early (it may lack whole scans and
+// still decode). A sequential file that lacks only its end marker is fine.
 void onEmitMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) onErrorExit(cinfo);
+  if (level >= 0) return;
+  const int code = cinfo->err->msg_code;
+  if (code == JWRN_HIT_MARKER) onErrorExit(cinfo);
+  if (code == JWRN_JPEG_EOF && cinfo->is_decompressor &&
+      reinterpret_cast<j_decompress_ptr>(cinfo)->progressive_mode)
+    onErrorExit(cinfo);
 }
 
 struct JpegBuffers {

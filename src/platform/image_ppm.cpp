@@ -68,7 +68,8 @@ bool decodePpm(const uint8_t* data, size_t size, Image& out, std::string* error)
     // Every plain sample takes a digit and a separator; a raw one its bytes.
     const uint64_t samples = width * height * channels;
     const uint64_t minBytes = plain ? samples * 2 - 1 : samples * (maxval > 255 ? 2 : 1) + 1;
-    if (width && height && width <= kMaxImageSide && height <= kMaxImageSide && minBytes > size - c.pos)
+    if (!image_detail::checkSize(width, height, "PPM", error)) return false;
+    if (minBytes > size - c.pos)
       return fail(error, "PPM: truncated pixel data");
 
     Image img;

@@ -38,9 +38,9 @@ bool decodeTga(const uint8_t* data, size_t size, Image& out, std::string* error)
   try {
     ByteReader r(data, size);
     uint8_t idLength = 0, mapType = 0, type = 0, mapBits = 0, depth = 0, descriptor = 0;
-    uint16_t mapFirst = 0, mapLength = 0, xOrigin = 0, yOrigin = 0, width = 0, height = 0;
+    uint16_t mapFirst = 0, mapLength = 0, width = 0, height = 0;
     if (!r.u8(idLength) || !r.u8(mapType) || !r.u8(type) || !r.u16(mapFirst) || !r.u16(mapLength) ||
-        !r.u8(mapBits) || !r.u16(xOrigin) || !r.u16(yOrigin) || !r.u16(width) || !r.u16(height) ||
+        !r.u8(mapBits) || !r.skip(4) /* x and y origin */ || !r.u16(width) || !r.u16(height) ||
         !r.u8(depth) || !r.u8(descriptor))
       return fail(error, "TGA: truncated header");
     if (mapType > 1) return fail(error, "TGA: bad colour map type");
@@ -63,7 +63,7 @@ bool decodeTga(const uint8_t* data, size_t size, Image& out, std::string* error)
     // The colour map (read for mapped images, skipped otherwise).
     std::vector<uint32_t> map;
     if (mapType == 1) {
-      if (mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32)
+      if (base == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32)
         return fail(error, "TGA: bad colour map entry size");
       const uint32_t entryBytes = (mapBits + 7u) / 8u;
       const uint8_t* p = r.view(static_cast<size_t>(mapLength) * entryBytes);
@@ -79,7 +79,8 @@ bool decodeTga(const uint8_t* data, size_t size, Image& out, std::string* error)
     const uint32_t pixelBytes = (depth + 7u) / 8u;
     const uint64_t pixelCount = static_cast<uint64_t>(width) * height;
     const uint64_t minBytes = rle ? (pixelCount + 127) / 128 * (1u + pixelBytes) : pixelCount * pixelBytes;
-    if (pixelCount && minBytes > r.remaining()) return fail(error, "TGA: truncated pixel data");
+    if (!image_detail::checkSize(width, height, "TGA", error)) return false;
+    if (minBytes > r.remaining()) return fail(error, "TGA: truncated pixel data");
 
     Image img;
     if (!image_detail::allocate(img, width, height, 0, "TGA", error)) return false;
@@ -135,8 +136,6 @@ bool decodeTga(const uint8_t* data, size_t size, Image& out, std::string* error)
         img.pixels[static_cast<size_t>(outY) * width + outX] = stream[static_cast<size_t>(y) * width + x];
       }
     }
-    (void)xOrigin;
-    (void)yOrigin;
     out = std::move(img);
     return true;
   } catch (const std::bad_alloc&) {

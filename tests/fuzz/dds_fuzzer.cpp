@@ -1,0 +1,6 @@
+// Fuzz target: the DDS decoder on its own.
+#include "image_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzzImageDecoder(platform::decodeDds, data, size);
+}
