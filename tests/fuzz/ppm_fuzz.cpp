@@ -1,5 +1,5 @@
 // Fuzz target: the PPM decoder on its own.
-#include "image_fuzz.h"
+#include "image_fuzz_body.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return fuzzImageDecoder(platform::decodePpm, data, size);
