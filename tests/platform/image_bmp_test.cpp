@@ -8,6 +8,8 @@
 namespace {
 
 using imagetest::BadInput;
+using imagetest::expectAllDecode;
+using imagetest::GoodCase;
 using imagetest::Bytes;
 using imagetest::sameImage;
 
@@ -76,13 +78,6 @@ std::vector<uint32_t> padded(std::vector<uint32_t> p, size_t n) {
   p.resize(n, 0);
   return p;
 }
-
-struct GoodCase {
-  const char* name;
-  std::vector<uint8_t> file;
-  uint32_t width, height;
-  std::vector<uint32_t> pixels;
-};
 
 std::vector<GoodCase> goodCases() {
   std::vector<GoodCase> c;

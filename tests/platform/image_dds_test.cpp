@@ -10,6 +10,8 @@
 namespace {
 
 using imagetest::BadInput;
+using imagetest::expectAllDecode;
+using imagetest::GoodCase;
 using imagetest::Bytes;
 using imagetest::sameImage;
 
@@ -63,13 +65,6 @@ std::vector<uint32_t> rows(const std::vector<uint32_t>& four) {
 }
 
 uint32_t rounded(double v) { return static_cast<uint32_t>(std::lround(v)); }
-
-struct GoodCase {
-  const char* name;
-  std::vector<uint8_t> file;
-  uint32_t width, height;
-  std::vector<uint32_t> pixels;
-};
 
 TEST(DdsDecoder, DecodesBlockFormats) {
   const uint16_t red = 0xF800, blue = 0x001F;
@@ -128,12 +123,7 @@ TEST(DdsDecoder, DecodesBlockFormats) {
     s.width = 8;
     cases.push_back({"DXT5 both alpha modes", makeDds(s, data.v), 8, 4, px});
   }
-  for (const GoodCase& c : cases) {
-    platform::Image img;
-    std::string error;
-    ASSERT_TRUE(platform::decodeImage(c.file.data(), c.file.size(), img, &error)) << c.name << ": " << error;
-    EXPECT_TRUE(sameImage(img, c.width, c.height, c.pixels)) << c.name;
-  }
+  expectAllDecode(cases);
 }
 
 TEST(DdsDecoder, DecodesUncompressedByMasks) {
@@ -153,12 +143,7 @@ TEST(DdsDecoder, DecodesUncompressedByMasks) {
       {"A4R4G4B4", makeDds(rgbSpec(16, kRgb | kAlphaPixels, 0x0F00, 0x00F0, 0x000F, 0xF000), Bytes().u16(0x8F00).u16(0xF0F0).u16(0x1234).v),
        3, 1, {0x88FF0000u, 0xFF00FF00u, 0x11223344u}},
   };
-  for (const GoodCase& c : cases) {
-    platform::Image img;
-    std::string error;
-    ASSERT_TRUE(platform::decodeImage(c.file.data(), c.file.size(), img, &error)) << c.name << ": " << error;
-    EXPECT_TRUE(sameImage(img, c.width, c.height, c.pixels)) << c.name;
-  }
+  expectAllDecode(cases);
 }
 
 TEST(DdsDecoder, RejectsMalformedFiles) {

@@ -17,6 +17,8 @@
 namespace {
 
 using imagetest::BadInput;
+using imagetest::expectAllDecode;
+using imagetest::GoodCase;
 using imagetest::sameImage;
 
 struct PngSpec {
@@ -79,13 +81,6 @@ PngSpec pngSpec(uint32_t w, uint32_t h, int colorType, int bitDepth) {
   return s;
 }
 
-struct GoodCase {
-  const char* name;
-  std::vector<uint8_t> file;
-  uint32_t width, height;
-  std::vector<uint32_t> pixels;
-};
-
 TEST(PngDecoder, DecodesEveryColourTypeAndDepth) {
   std::vector<GoodCase> cases;
   cases.push_back({"RGBA 8", encodePng(pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8), {{255, 0, 0, 255, 0, 255, 0, 128}, {0, 0, 255, 0, 0x33, 0x66, 0x99, 1}}),
@@ -140,12 +135,7 @@ TEST(PngDecoder, DecodesEveryColourTypeAndDepth) {
     }
     cases.push_back({"interlaced RGBA", encodePng(s, rows), 11, 9, px});
   }
-  for (const GoodCase& c : cases) {
-    platform::Image img;
-    std::string error;
-    ASSERT_TRUE(platform::decodeImage(c.file.data(), c.file.size(), img, &error)) << c.name << ": " << error;
-    EXPECT_TRUE(sameImage(img, c.width, c.height, c.pixels)) << c.name;
-  }
+  expectAllDecode(cases);
 }
 
 // A copy of a PNG with its IHDR width and height replaced, CRC mended.

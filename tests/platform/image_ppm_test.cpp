@@ -8,17 +8,12 @@
 namespace {
 
 using imagetest::BadInput;
+using imagetest::expectAllDecode;
+using imagetest::GoodCase;
 using imagetest::Bytes;
 using imagetest::sameImage;
 
 std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
-struct GoodCase {
-  const char* name;
-  std::vector<uint8_t> file;
-  uint32_t width, height;
-  std::vector<uint32_t> pixels;
-};
 
 TEST(PpmDecoder, DecodesEveryVariant) {
   const std::vector<GoodCase> cases = {
@@ -40,12 +35,7 @@ TEST(PpmDecoder, DecodesEveryVariant) {
       {"P2 maxval 65535", text("P2 3 1 65535 65535 0 32768"), 3, 1, {0xFFFFFFFFu, 0xFF000000u, 0xFF808080u}},
       {"P2 maxval 1", text("P2\r\n2 1\r\n1\r\n0 1\r\n"), 2, 1, {0xFF000000u, 0xFFFFFFFFu}},
   };
-  for (const GoodCase& c : cases) {
-    platform::Image img;
-    std::string error;
-    ASSERT_TRUE(platform::decodeImage(c.file.data(), c.file.size(), img, &error)) << c.name << ": " << error;
-    EXPECT_TRUE(sameImage(img, c.width, c.height, c.pixels)) << c.name;
-  }
+  expectAllDecode(cases);
 }
 
 TEST(PpmDecoder, RejectsMalformedFiles) {

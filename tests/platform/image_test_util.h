@@ -94,4 +94,21 @@ inline void expectAllRejected(Decoder decode, const std::vector<BadInput>& cases
   }
 }
 
+struct GoodCase {
+  const char* name;
+  std::vector<uint8_t> file;
+  uint32_t width, height;
+  std::vector<uint32_t> pixels;
+};
+
+// Every file must decode (through the format detection) to its picture.
+inline void expectAllDecode(const std::vector<GoodCase>& cases) {
+  for (const GoodCase& c : cases) {
+    platform::Image img;
+    std::string error;
+    ASSERT_TRUE(platform::decodeImage(c.file.data(), c.file.size(), img, &error)) << c.name << ": " << error;
+    EXPECT_TRUE(sameImage(img, c.width, c.height, c.pixels)) << c.name;
+  }
+}
+
 }  // namespace imagetest

@@ -9,6 +9,8 @@
 namespace {
 
 using imagetest::BadInput;
+using imagetest::expectAllDecode;
+using imagetest::GoodCase;
 using imagetest::Bytes;
 using imagetest::sameImage;
 
@@ -60,13 +62,6 @@ TgaSpec mapped(uint32_t type, uint32_t first, uint32_t descriptor = 0x20) {
   return s;
 }
 
-struct GoodCase {
-  const char* name;
-  std::vector<uint8_t> file;
-  uint32_t width, height;
-  std::vector<uint32_t> pixels;
-};
-
 TEST(TgaDecoder, DecodesEveryVariant) {
   TgaSpec withId = spec(2, 24, 0);
   withId.id = "hello";
@@ -112,12 +107,7 @@ TEST(TgaDecoder, DecodesEveryVariant) {
       {"RLE colour-mapped", makeTga(mapped(9, 0, 0), {0x82, 3, 0x02, 0, 1, 2}), 3, 2, {kRed, kGreen, kBlue, kWhite, kWhite, kWhite}},
       {"RLE grey, one run for all", makeTga(spec(11, 8, 0x20), {0x85, 0x40}), 3, 2, std::vector<uint32_t>(6, 0xFF404040u)},
   };
-  for (const GoodCase& c : cases) {
-    platform::Image img;
-    std::string error;
-    ASSERT_TRUE(platform::decodeImage(c.file.data(), c.file.size(), img, &error)) << c.name << ": " << error;
-    EXPECT_TRUE(sameImage(img, c.width, c.height, c.pixels)) << c.name;
-  }
+  expectAllDecode(cases);
 }
 
 TEST(TgaDecoder, RejectsMalformedFiles) {
