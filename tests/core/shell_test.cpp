@@ -144,13 +144,8 @@ TEST_F(ShellTest, StartupFailures) {
     c.arrange(g);
     EXPECT_EQ(runGame(), 0);  // the whole program: exit code 0
     EXPECT_EQ(g_calls, c.calls);
-    ASSERT_EQ(g.window.messages.size(), 1u);
-    EXPECT_EQ(g.window.messages[0].text, c.text);
-    EXPECT_EQ(g.window.messages[0].caption, c.caption);
-    EXPECT_FALSE(g.window.messages[0].windowShown);
-    EXPECT_EQ(g.window.showCount, 0);
+    harness::expectFailedStart(g, c.text, c.caption);
     EXPECT_EQ(g.window.destroyCount, 1);
-    EXPECT_EQ(g.window.touchedAfterDestroy, 0);
     EXPECT_EQ(g_frameCounter, 0u);
     EXPECT_EQ(g.clock.periodBegun, 0);
     // Nothing acquired before the failure outlives it.

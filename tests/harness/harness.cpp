@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +95,18 @@ int GameHarness::step(int frames) {
     if (g_frameCounter != before) ++ran;
   }
   return ran;
+}
+
+void expectFailedStart(GameHarness& game, const char* text, const char* caption) {
+  ASSERT_EQ(game.window.messages.size(), 1u);
+  EXPECT_EQ(game.window.messages[0].text, text);
+  EXPECT_EQ(game.window.messages[0].caption, caption);
+  EXPECT_FALSE(game.window.messages[0].windowShown);
+  EXPECT_EQ(game.window.showCount, 0);
+  EXPECT_FALSE(game.window.exists());
+  EXPECT_EQ(game.window.touchedAfterDestroy, 0);
+  EXPECT_EQ(game.step(1), 0);
+  EXPECT_TRUE(game.quit());
 }
 
 }  // namespace harness

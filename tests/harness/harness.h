@@ -74,4 +74,8 @@ class GameHarness {
   bool quit_ = false;
 };
 
+// Checks a start-up that failed: one message box with this text and caption,
+// shown over a window that was never shown and is gone, and no frame runs.
+void expectFailedStart(GameHarness& game, const char* text, const char* caption);
+
 }  // namespace harness

@@ -218,18 +218,12 @@ TEST(ResourceLoading, ABrokenResourceFailsStartUpWithTheGraphicsMessage) {
     harness::GameHarness h;
     h.graphics.deviceCreationsToFail = c.failDevices;
     bootWith(h, entries);
-    ASSERT_EQ(h.window.messages.size(), 1u);
-    EXPECT_EQ(h.window.messages[0].text, "direct graphics error");
-    EXPECT_EQ(h.window.messages[0].caption, "");
-    EXPECT_FALSE(h.window.messages[0].windowShown);
-    EXPECT_EQ(h.window.showCount, 0);
-    EXPECT_FALSE(h.window.exists());
+    harness::expectFailedStart(h, "direct graphics error", "");
     // Everything made before the failure was released again.
     EXPECT_EQ(g_device, nullptr);
     EXPECT_EQ(h.graphics.device(), nullptr);
     for (const RecordedTexture& t : h.graphics.textures) EXPECT_TRUE(t.released);
     for (const RecordedMesh& m : h.graphics.meshes) EXPECT_TRUE(m.released);
-    EXPECT_EQ(h.step(1), 0);
   }
 }
 

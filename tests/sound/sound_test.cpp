@@ -316,14 +316,7 @@ TEST(SoundStartUp, FailuresEndStartUpWithTheSoundErrorBox) {
     game.writeFile("data.dat", harness::buildArchive(entries));
 
     EXPECT_EQ(game.boot(), 1);
-    ASSERT_EQ(game.window.messages.size(), 1u);
-    EXPECT_EQ(game.window.messages[0].text, "direct sound error");
-    EXPECT_EQ(game.window.messages[0].caption, "");
-    EXPECT_FALSE(game.window.messages[0].windowShown);
-    EXPECT_EQ(game.window.showCount, 0);
-    EXPECT_FALSE(game.window.exists());
-    EXPECT_EQ(game.step(1), 0);
-    EXPECT_TRUE(game.quit());
+    harness::expectFailedStart(game, "direct sound error", "");
     // What was made is released.
     EXPECT_EQ(g_soundDevice, nullptr);
     EXPECT_EQ(game.audio.closeCount, c.deviceFails ? 0 : 1);
