@@ -205,6 +205,23 @@ struct SubsetRange {
   size_t count;  // indices
 };
 
+// A vertex array streaming four vertices of type V (position, ARGB colour,
+// texture coordinates) per fan.
+template <class V>
+void makeFanStream(GLuint& vao, GLuint& vbo, GLint positionSize) {
+  gl.GenVertexArrays(1, &vao);
+  gl.GenBuffers(1, &vbo);
+  gl.BindVertexArray(vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+  gl.BufferData(GL_ARRAY_BUFFER, 4 * sizeof(V), nullptr, GL_STREAM_DRAW);
+  gl.VertexAttribPointer(ATTR_POSITION, positionSize, GL_FLOAT, GL_FALSE, sizeof(V),
+                         offsetPointer(offsetof(V, x)));
+  gl.VertexAttribPointer(ATTR_COLOR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+                         offsetPointer(offsetof(V, diffuse)));
+  gl.VertexAttribPointer(ATTR_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(V), offsetPointer(offsetof(V, u)));
+  for (GLuint a : {ATTR_POSITION, ATTR_COLOR, ATTR_TEXCOORD}) gl.EnableVertexAttribArray(a);
+}
+
 struct GlMesh {
   GLuint vao = 0;
   GLuint buffers[4] = {};  // positions, colours, texture coordinates, indices
@@ -309,31 +326,8 @@ bool GlDevice::init() {
   }
 
   // Streams for the four-vertex fans.
-  gl.GenVertexArrays(1, &screenVao_);
-  gl.GenBuffers(1, &screenVbo_);
-  gl.BindVertexArray(screenVao_);
-  gl.BindBuffer(GL_ARRAY_BUFFER, screenVbo_);
-  gl.BufferData(GL_ARRAY_BUFFER, 4 * sizeof(ScreenVertex), nullptr, GL_STREAM_DRAW);
-  gl.VertexAttribPointer(ATTR_POSITION, 4, GL_FLOAT, GL_FALSE, sizeof(ScreenVertex),
-                         offsetPointer(offsetof(ScreenVertex, x)));
-  gl.VertexAttribPointer(ATTR_COLOR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ScreenVertex),
-                         offsetPointer(offsetof(ScreenVertex, diffuse)));
-  gl.VertexAttribPointer(ATTR_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(ScreenVertex),
-                         offsetPointer(offsetof(ScreenVertex, u)));
-  for (GLuint a : {ATTR_POSITION, ATTR_COLOR, ATTR_TEXCOORD}) gl.EnableVertexAttribArray(a);
-
-  gl.GenVertexArrays(1, &worldVao_);
-  gl.GenBuffers(1, &worldVbo_);
-  gl.BindVertexArray(worldVao_);
-  gl.BindBuffer(GL_ARRAY_BUFFER, worldVbo_);
-  gl.BufferData(GL_ARRAY_BUFFER, 4 * sizeof(WorldVertex), nullptr, GL_STREAM_DRAW);
-  gl.VertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
-                         offsetPointer(offsetof(WorldVertex, x)));
-  gl.VertexAttribPointer(ATTR_COLOR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex),
-                         offsetPointer(offsetof(WorldVertex, diffuse)));
-  gl.VertexAttribPointer(ATTR_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
-                         offsetPointer(offsetof(WorldVertex, u)));
-  for (GLuint a : {ATTR_POSITION, ATTR_COLOR, ATTR_TEXCOORD}) gl.EnableVertexAttribArray(a);
+  makeFanStream<ScreenVertex>(screenVao_, screenVbo_, 4);
+  makeFanStream<WorldVertex>(worldVao_, worldVbo_, 3);
   gl.BindVertexArray(0);
 
   // The fixed states: blending by source alpha, less-or-equal depth with
