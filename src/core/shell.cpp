@@ -70,41 +70,35 @@ int initGameState() {
   return g_shellHooks.initMapData();
 }
 
-// After a failed start-up's own releases: what the earlier steps acquired is
-// freed too before the program ends.
-void freeAfterFailedStart(bool mapDataFreed) {
+// Ends a failed start-up after its own releases: the window is destroyed,
+// then what the earlier steps acquired is freed before the program ends.
+int endFailedStart(bool mapDataFreed) {
+  destroyMainWindow();
   freeDataArchive();
   if (!mapDataFreed) g_shellHooks.shutdownMapData();
+  return 0;
 }
 
 int initGame() {
   if (!initGameState()) {
     showMessageBox("init error", "");
-    destroyMainWindow();
-    freeAfterFailedStart(false);
-    return 0;
+    return endFailedStart(false);
   }
   if (!loadDataArchive()) {
     showMessageBox("data load fail", "error");
     g_shellHooks.shutdownMapData();
-    destroyMainWindow();
-    freeAfterFailedStart(true);
-    return 0;
+    return endFailedStart(true);
   }
   if (!g_shellHooks.initSound()) {
     showMessageBox("direct sound error", "");
     g_shellHooks.releaseSound();
-    destroyMainWindow();
-    freeAfterFailedStart(false);
-    return 0;
+    return endFailedStart(false);
   }
   if (!g_shellHooks.createGraphicsDevice()) {
     showMessageBox("direct graphics error", "");
     g_shellHooks.releaseSound();
     g_shellHooks.releaseGraphics();
-    destroyMainWindow();
-    freeAfterFailedStart(false);
-    return 0;
+    return endFailedStart(false);
   }
   clock()->beginTimerPeriod();
   g_shellHooks.startTitleScreen();
