@@ -1,11 +1,14 @@
-// The data builder: writes the game's data.dat from the generators below.
-// Usage: databuild <output directory>
+// The data builder: writes the game's data set from the sources in data/.
+// Usage: databuild <data source directory> <output directory>
+//        databuild glyph-source <data source directory> <output directory>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "glyph_list.h"
+#include "glyph_source.h"
 #include "writers.h"
 
 using databuild::Bytes;
@@ -137,6 +140,32 @@ Bytes makeSound(int id) {
   return databuild::encodeWav(rate, 1, samples);
 }
 
+bool readFile(const std::string& path, std::string& out) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+bool loadGlyphList(const std::string& sourceDir, databuild::GlyphList& list) {
+  std::string text, error;
+  const std::string path = sourceDir + "/font/glyphs.txt";
+  if (!readFile(path, text)) {
+    std::fprintf(stderr, "databuild: cannot read %s\n", path.c_str());
+    return false;
+  }
+  if (!databuild::parseGlyphList(text, list, error)) {
+    std::fprintf(stderr, "databuild: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool writeFile(const std::string& path, const Bytes& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -147,11 +176,24 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: databuild <output directory>\n");
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "glyph-source") {
+    databuild::GlyphList list;
+    if (!loadGlyphList(args[1], list)) return 1;
+    std::string error;
+    if (!databuild::writeGlyphSources(list, databuild::layoutGlyphs(list), args[2], error)) {
+      std::fprintf(stderr, "databuild: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (args.size() != 2) {
+    std::fprintf(stderr,
+                 "usage: databuild <data source directory> <output directory>\n"
+                 "       databuild glyph-source <data source directory> <output directory>\n");
     return 2;
   }
-  const std::string dir = argv[1];
+  const std::string dir = args[1];
   std::vector<Bytes> entries(163);
   entries[0] = makeInterfaceSheet();
   entries[1] = makeFontSheet();

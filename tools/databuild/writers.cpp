@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace databuild {
 
@@ -139,6 +140,42 @@ void addBox(XMeshDef& m, float x0, float y0, float z0, float x1, float y1, float
     m.faces.push_back({base + q[0], base + q[1], base + q[2], base + q[3]});
     m.faceMaterial.push_back(material);
   }
+}
+
+namespace {
+
+// A pack of 23 records behind an offset table; offsets count from byte 92.
+Bytes writePack(size_t count, const std::function<void(size_t, Bytes&)>& writeRecord) {
+  constexpr size_t kMaps = 23, kTable = kMaps * 4;
+  Bytes out(kTable, 0);
+  for (size_t m = 0; m < kMaps; ++m) {
+    const auto offset = static_cast<uint32_t>(out.size() - kTable);
+    for (size_t b = 0; b < 4; ++b) out[4 * m + b] = static_cast<uint8_t>(offset >> (8 * b));
+    if (m < count) writeRecord(m, out);
+    else putU32(out, 0);  // an empty map or text
+  }
+  return out;
+}
+
+}  // namespace
+
+Bytes writeMapPack(const std::vector<MapDef>& maps) {
+  return writePack(maps.size(), [&](size_t m, Bytes& out) {
+    const MapDef& d = maps[m];
+    putU32(out, d.width);
+    putU32(out, d.height);
+    putU32(out, d.encounterKind);
+    putU32(out, d.encounterInterval);
+    for (uint8_t b : d.cells) out.push_back(b);
+    for (uint8_t b : d.events) out.push_back(b);
+  });
+}
+
+Bytes writeEventPack(const std::vector<std::string>& texts) {
+  return writePack(texts.size(), [&](size_t m, Bytes& out) {
+    putU32(out, static_cast<uint32_t>(texts[m].size()));
+    for (char c : texts[m]) out.push_back(static_cast<uint8_t>(255 - static_cast<uint8_t>(c)));
+  });
 }
 
 }  // namespace databuild

@@ -41,4 +41,18 @@ std::string writeXText(const XMeshDef& mesh);
 void addBox(XMeshDef& mesh, float x0, float y0, float z0, float x1, float y1, float z1,
             uint32_t material);
 
+// mappack.dat: 23 map records behind a table of offsets counted from byte
+// 92. Each record is W, H, encounter kind, encounter interval, then W*H cell
+// codes and W*H event numbers.
+struct MapDef {
+  uint32_t width = 0, height = 0;
+  uint32_t encounterKind = 0, encounterInterval = 0;
+  Bytes cells, events;  // W*H bytes each, row by row
+};
+Bytes writeMapPack(const std::vector<MapDef>& maps);
+
+// epack.dat: 23 event texts behind a table of offsets counted from byte 92;
+// each is a u32 size and the text's bytes, every byte complemented.
+Bytes writeEventPack(const std::vector<std::string>& texts);
+
 }  // namespace databuild
