@@ -54,7 +54,10 @@ bool isDrawableGlyph(uint32_t code) { return code >= 1 && code < GLYPH_COUNT; }
 
 float drawGlyph(float x, float y, uint32_t code) {
   if (!isDrawableGlyph(code)) return 0.0f;
-  const GlyphRecord& g = g_glyphTable[code];
+  return drawGlyphRecord(x, y, g_glyphTable[code]);
+}
+
+float drawGlyphRecord(float x, float y, const GlyphRecord& g) {
   const float rect[4] = {g.left, g.top, g.right, g.bottom};
   const float w = g.right - g.left, h = g.bottom - g.top;
   const float dy = roundHalfAway((GLYPH_BAND_HEIGHT - h) / 2.0f);

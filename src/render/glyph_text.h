@@ -39,10 +39,16 @@ uint32_t digitToGlyph(char32_t c);
 // appends nothing.
 void appendNumberGlyphs(GlyphLine* line, int32_t value);
 
+struct GlyphRecord;
+
 // True for the codes that name a drawable glyph (1..828).
 bool isDrawableGlyph(uint32_t code);
-// Draws one drawable glyph with its pen at (x, y), y the top of a 20-pixel
-// band the glyph is centred in; returns the pen's advance (width + 4).
+// Draws a glyph's rectangle from the font sheet with its pen at (x, y), y the
+// top of a 20-pixel band the glyph is centred in; returns the pen's advance
+// (width + 4).
+float drawGlyphRecord(float x, float y, const GlyphRecord& glyph);
+// The same for a drawable code of g_glyphTable; other codes draw nothing and
+// give 0.
 float drawGlyph(float x, float y, uint32_t code);
 // The whole line; codes that are not drawable are skipped without moving
 // the pen. Returns the pen's x after the line.
