@@ -24,7 +24,7 @@ float drawDigitsScaled(float x, float y, int32_t value, int32_t scale, const Dig
 float drawDigitsColoured(float x, float y, int32_t value, uint32_t colour,
                          const DigitRectTable& table);
 
-// The three digit sets: 12, 17 and 21 pixels high.
+// The three digit sets: 12, 17 and 20 pixels high (the large 0 is 21).
 DigitRectTable smallDigitTable();
 DigitRectTable standardDigitTable();
 DigitRectTable largeDigitTable();
