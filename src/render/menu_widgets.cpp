@@ -38,17 +38,16 @@ void drawTintedFrame(float x, float y, const float* f, float sheetWidth, float s
                      uint32_t tint, platform::TextureHandle texture) {
   const float l = f[0], t = f[1], r = f[2], b = f[3];
   const float w = r - l, h = b - t;
-  const float B = FRAME_BORDER;  // border width
-  const float top[4] = {l, t, r, t + B};
-  const float bottom[4] = {l, b - B, r, b};
-  const float left[4] = {l, t, l + B, b};
-  const float right[4] = {r - B, t, r, b};
-  const float inside[4] = {l + B, t + B, r - B, b - B};
+  const float top[4] = {l, t, r, t + FRAME_BORDER};
+  const float bottom[4] = {l, b - FRAME_BORDER, r, b};
+  const float left[4] = {l, t, l + FRAME_BORDER, b};
+  const float right[4] = {r - FRAME_BORDER, t, r, b};
+  const float inside[4] = {l + FRAME_BORDER, t + FRAME_BORDER, r - FRAME_BORDER, b - FRAME_BORDER};
   drawImage(x, y, top, sheetWidth, sheetHeight, 0xFFFFFFFF, g_uiAtlas);
-  drawImage(x, y + h - B, bottom, sheetWidth, sheetHeight, 0xFFFFFFFF, g_uiAtlas);
+  drawImage(x, y + h - FRAME_BORDER, bottom, sheetWidth, sheetHeight, 0xFFFFFFFF, g_uiAtlas);
   drawImage(x, y, left, sheetWidth, sheetHeight, 0xFFFFFFFF, g_uiAtlas);
-  drawImage(x + w - B, y, right, sheetWidth, sheetHeight, 0xFFFFFFFF, g_uiAtlas);
-  drawImage(x + B, y + B, inside, sheetWidth, sheetHeight, tint, texture);
+  drawImage(x + w - FRAME_BORDER, y, right, sheetWidth, sheetHeight, 0xFFFFFFFF, g_uiAtlas);
+  drawImage(x + FRAME_BORDER, y + FRAME_BORDER, inside, sheetWidth, sheetHeight, tint, texture);
 }
 
 float centreX(float width) { return (static_cast<float>(SCREEN_WIDTH) - width) / 2.0f; }
