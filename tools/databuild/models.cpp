@@ -122,7 +122,15 @@ class Figure {
       prism(cx, cz, rings[i].first, rings[i + 1].first, rings[i].second, rings[i + 1].second, sides, c, rz);
   }
 
-  std::string text() const { return writeXText(mesh_); }
+  // The file, its lowest point put on y = 0 (slanted limbs reach a little
+  // below the point they end at).
+  std::string text() const {
+    XMeshDef m = mesh_;
+    float low = 0.0f;
+    for (size_t i = 1; i < m.positions.size(); i += 3) low = std::min(low, m.positions[i]);
+    for (size_t i = 1; i < m.positions.size(); i += 3) m.positions[i] -= low;
+    return writeXText(m);
+  }
 
  private:
   uint32_t material(Colour c, float k) {
