@@ -49,7 +49,9 @@ struct Track {
       double f = f0 * std::pow(f1 / f0, u);
       if (vibrato > 0) f *= std::pow(2.0, vibrato / 12.0 * std::sin(kTau * 6.0 * t));
       phase += f / kRate;
-      const double env = std::min(1.0, t / attack) * std::pow(1.0 - u, curve);
+      // A 5 ms release at the end keeps even a sustained tone free of a click.
+      const double release = std::min(1.0, static_cast<double>(n - i) / (0.005 * kRate));
+      const double env = std::min(1.0, t / attack) * std::pow(1.0 - u, curve) * release;
       s[from + i] += amp * env * osc(w, phase);
     }
   }
