@@ -3,9 +3,11 @@
 #include "core/shell.h"
 #include "render/render_hooks.h"
 #include "sound/sound.h"
+#include "state/party.h"
 
 void installGameHooks() {
   g_shellHooks = defaultShellHooks();
   registerRenderHooks(g_shellHooks);
   registerSoundHooks(g_shellHooks);
+  registerStateHooks(g_shellHooks);
 }
