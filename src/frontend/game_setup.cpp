@@ -1,6 +1,7 @@
 #include "frontend/game_setup.h"
 
 #include "core/shell.h"
+#include "field/map_data.h"
 #include "render/render_hooks.h"
 #include "sound/sound.h"
 #include "state/party.h"
@@ -10,4 +11,5 @@ void installGameHooks() {
   registerRenderHooks(g_shellHooks);
   registerSoundHooks(g_shellHooks);
   registerStateHooks(g_shellHooks);
+  registerMapDataHooks(g_shellHooks);
 }
