@@ -111,6 +111,8 @@ void registerMapDataHooks(ShellHooks& hooks) {
 
 int loadMapFromPack(const char* fileName) {
   clearMapBuffers();
+  // Cleared layers hold no events, whether or not the record is read.
+  g_eventCount = 0;
   if (!g_mapCells || !g_mapEventCells || !g_cellAttr) return 0;
   if (g_currentMap < 0 || g_currentMap >= MAP_COUNT) return 0;
   platform::Files* files = platform::g_platform.files;

@@ -59,8 +59,9 @@ void freeMapBuffers();
 
 // Reads map g_currentMap of the pack into the layers and sets the map's
 // size, encounter values and event count. 0 when the file is missing or the
-// record does not fit its file or the buffers; the layers are then cleared
-// and the size and encounter values keep their previous values.
+// record does not fit its file or the buffers; the layers are then cleared,
+// the event count is 0 and the size and encounter values keep their
+// previous values.
 int loadMapFromPack(const char* fileName);
 // Cells whose event number is 1..73, at most EVENT_TEXT_BLOCK_COUNT.
 int32_t countEventCells();

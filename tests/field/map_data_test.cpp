@@ -189,7 +189,8 @@ TEST_F(MapPack, MalformedPacksAreRefusedAndLeaveTheLayersCleared) {
       {"map -1", good, -1},
   };
   for (const Case& c : cases) {
-    loadMap(mapOfCodes(2, 3, Bytes(6, 2)));
+    loadMap(mapOfCodes(2, 3, Bytes(6, 2), {1, 2, 0, 0, 0, 0}));
+    ASSERT_EQ(g_eventCount, 2);
     g_encounterInterval = 77;
     scribbleLayers();
     h.writeFile(MAP_PACK_FILE, c.pack);
@@ -199,6 +200,7 @@ TEST_F(MapPack, MalformedPacksAreRefusedAndLeaveTheLayersCleared) {
     EXPECT_EQ(g_mapWidth, 2) << c.what;
     EXPECT_EQ(g_mapHeight, 3) << c.what;
     EXPECT_EQ(g_encounterInterval, 77) << c.what;
+    EXPECT_EQ(g_eventCount, 0) << c.what;
   }
   g_currentMap = 0;
   EXPECT_EQ(loadMapFromPack("missing.dat"), 0);
