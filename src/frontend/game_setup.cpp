@@ -1,11 +1,15 @@
 #include "frontend/game_setup.h"
 
 #include "core/shell.h"
+#include "field/map_data.h"
 #include "render/render_hooks.h"
 #include "sound/sound.h"
+#include "state/party.h"
 
 void installGameHooks() {
   g_shellHooks = defaultShellHooks();
   registerRenderHooks(g_shellHooks);
   registerSoundHooks(g_shellHooks);
+  registerStateHooks(g_shellHooks);
+  registerMapDataHooks(g_shellHooks);
 }

@@ -1,0 +1,191 @@
+// One frame of the field (draw, then update) on the recording graphics
+// device: the field view, the four party walkers and the camera, on the data
+// set's largest map and on a generated 200 x 200 map. Prints the time per
+// frame and its share of the 17 ms frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/shell.h"
+#include "core/task_pool.h"
+#include "field/field_view.h"
+#include "field/map_data.h"
+#include "field/walkers.h"
+#include "frontend/game_setup.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/fake_window.h"
+#include "platform/testing/null_audio.h"
+#include "platform/testing/recording_device.h"
+#include "render/camera.h"
+#include "state/party.h"
+#include "writers.h"
+
+namespace {
+
+constexpr double FRAME_BUDGET_MS = 17.0;
+
+// The game booted headless in a directory holding the data set's files.
+struct BenchGame {
+  platform::FakeWindow window;
+  platform::FakeClock clock;
+  platform::RecordingGraphics graphics;
+  platform::NullAudio audio;
+  std::string dir;
+  std::unique_ptr<platform::Files> files;
+  bool ok = false;
+
+  BenchGame() {
+    char tmpl[] = "/tmp/nv-field-bench-XXXXXX";
+    if (!::mkdtemp(tmpl)) return;
+    dir = tmpl;
+    std::error_code ec;
+    for (const char* name : {"data.dat", MAP_PACK_FILE})
+      std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/" + name, dir + "/" + name, ec);
+    files.reset(platform::createDirectoryFiles(dir.c_str()));
+    platform::g_platform = {};
+    platform::g_platform.window = &window;
+    platform::g_platform.clock = &clock;
+    platform::g_platform.files = files.get();
+    platform::g_platform.graphics = &graphics;
+    platform::g_platform.audio = &audio;
+    installGameHooks();
+    ok = startGame() == 1 && graphics.device() != nullptr;
+  }
+  ~BenchGame() {
+    if (ok) shutdownGame();
+    platform::g_platform = {};
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+BenchGame& game() {
+  static BenchGame g;
+  return g;
+}
+
+// The map of the data set's pack with the most cells.
+int largestDataMap() {
+  int best = -1, bestCells = 0;
+  for (int m = 0; m < MAP_COUNT; ++m) {
+    g_currentMap = m;
+    if (loadMapFromPack(MAP_PACK_FILE) && g_mapWidth * g_mapHeight > bestCells) {
+      best = m;
+      bestCells = g_mapWidth * g_mapHeight;
+    }
+  }
+  return best;
+}
+
+// Floors, raised blocks and water in a fixed pattern, enclosed by blocks.
+databuild::MapDef generatedMap(uint32_t w, uint32_t h) {
+  databuild::MapDef m;
+  m.width = w;
+  m.height = h;
+  m.encounterKind = 1;
+  m.encounterInterval = 1000000;
+  uint32_t state = 12345;
+  for (uint32_t r = 0; r < h; ++r)
+    for (uint32_t c = 0; c < w; ++c) {
+      state = state * 214013u + 2531011u;
+      uint32_t roll = (state >> 16) % 100;
+      uint8_t code = roll < 60 ? 2 : roll < 75 ? 1 : roll < 85 ? 17 : roll < 92 ? 45 : 15;
+      if (r == 0 || c == 0 || r == h - 1 || c == w - 1) code = 15;
+      m.cells.push_back(code);
+      m.events.push_back(0);
+    }
+  return m;
+}
+
+// The party, the field view and the camera on the loaded map, at the free
+// cell nearest its middle.
+void setUpField() {
+  killAllTasks();
+  int mid = (g_mapHeight / 2) * g_mapWidth + g_mapWidth / 2, at = mid;
+  for (int i = 0; i < g_mapWidth * g_mapHeight; ++i) {
+    int j = (mid + i) % (g_mapWidth * g_mapHeight);
+    if (g_cellAttr[j] == CELL_FREE) {
+      at = j;
+      break;
+    }
+  }
+  float x = static_cast<float>(at % g_mapWidth), z = static_cast<float>(at / g_mapWidth);
+  cellToWorld(&x, &z);
+  const int32_t slots[PARTY_MAX] = {0, 1, 2, 3}, ids[PARTY_MAX] = {0, 1, 2, 3};
+  setUpParty(slots, ids, PARTY_MAX);
+  spawnParty(x, WALKER_GROUND_Y, z, 270.0f, SPAWN_WALK);
+  createFieldViewTask();
+  createCamera(x, WALKER_GROUND_Y, z, 270.0f, 60.0f, cameraFollowLeader);
+  renderFrame();
+  updateFrame();
+}
+
+void runFieldFrames(benchmark::State& state) {
+  BenchGame& g = game();
+  size_t draws = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    g.graphics.clearLog();
+    renderFrame();
+    updateFrame();
+    draws = g.graphics.draws.size();
+  }
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count() /
+              static_cast<double>(state.iterations());
+  state.counters["ms_per_frame"] = ms;
+  state.counters["share_of_17ms_%"] = 100.0 * ms / FRAME_BUDGET_MS;
+  state.counters["draws"] = static_cast<double>(draws);
+  state.counters["cells"] = static_cast<double>(g_mapWidth * g_mapHeight);
+}
+
+void BM_FieldFrameLargestDataMap(benchmark::State& state) {
+  if (!game().ok) {
+    state.SkipWithError("the game did not start on the data set");
+    return;
+  }
+  int m = largestDataMap();
+  if (m < 0) {
+    state.SkipWithError("no map of the data set loads");
+    return;
+  }
+  g_currentMap = m;
+  loadMapFromPack(MAP_PACK_FILE);
+  setUpField();
+  state.SetLabel("map " + std::to_string(m) + ", " + std::to_string(g_mapWidth) + " x " +
+                 std::to_string(g_mapHeight));
+  runFieldFrames(state);
+}
+
+void BM_FieldFrameGenerated200x200(benchmark::State& state) {
+  BenchGame& g = game();
+  if (!g.ok) {
+    state.SkipWithError("the game did not start on the data set");
+    return;
+  }
+  databuild::Bytes pack = databuild::writeMapPack({generatedMap(200, 200)});
+  g.files->writeWholeFile("generated.dat", pack.data(), pack.size());
+  g_currentMap = 0;
+  if (!loadMapFromPack("generated.dat")) {
+    state.SkipWithError("the generated map did not load");
+    return;
+  }
+  setUpField();
+  state.SetLabel("200 x 200");
+  runFieldFrames(state);
+}
+
+BENCHMARK(BM_FieldFrameLargestDataMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldFrameGenerated200x200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,184 @@
+#include "field/field_view.h"
+
+#include <array>
+
+#include "core/task_slots.h"
+#include "field/grid.h"
+#include "field/map_data.h"
+#include "platform/math3d.h"
+#include "core/util.h"
+#include "render/camera.h"
+#include "render/device.h"
+#include "render/digits.h"
+#include "render/primitives.h"
+#include "render/resources.h"
+#include "state/party.h"
+
+namespace {
+
+constexpr std::array<float, WATER_LEVEL_COUNT> makeWaterLevels() {
+  std::array<float, WATER_LEVEL_COUNT> t{};
+  for (int i = 0; i < WATER_LEVEL_COUNT; ++i) {
+    int k = i / 4;
+    int step = k < 21 - k ? k : 21 - k;
+    t[static_cast<size_t>(i)] = -2.0f + 0.1f * static_cast<float>(step);
+  }
+  return t;
+}
+
+constexpr uint32_t QUAD_COLOUR = 0xFFFFFFFF;
+constexpr float UI_SHEET_SIZE = 2048.0f;
+
+FieldViewWork* viewWork(TaskSlot* slot) { return taskWork<FieldViewWork>(slot); }
+
+platform::TextureHandle tileTexture(int32_t tile) {
+  return tile >= 0 && tile < TILE_TEXTURE_COUNT ? g_tileTextures[tile] : 0;
+}
+
+// A horizontal quad over the cell whose -x/+z corner is (x, z).
+void drawFlatQuad(float x, float y, float z, int32_t tile) {
+  platform::WorldVertex v[4];
+  setWorldVertex(&v[0], x, y, z, 0.0f, 0.0f);
+  setWorldVertex(&v[1], x + CELL_SIZE, y, z, 1.0f, 0.0f);
+  setWorldVertex(&v[2], x + CELL_SIZE, y, z - CELL_SIZE, 1.0f, 1.0f);
+  setWorldVertex(&v[3], x, y, z - CELL_SIZE, 0.0f, 1.0f);
+  drawWorldQuad(v, QUAD_COLOUR, tileTexture(tile));
+}
+
+int8_t cellCode(int32_t row, int32_t column) { return g_mapCells[row * g_mapWidth + column]; }
+
+bool hasMap() {
+  return g_mapCells && g_mapWidth > 0 && g_mapHeight > 0 &&
+         static_cast<int64_t>(g_mapWidth) * g_mapHeight <= MAP_CELLS_MAX;
+}
+
+}  // namespace
+
+const std::array<float, WATER_LEVEL_COUNT> g_waterLevels = makeWaterLevels();
+
+CellStyle cellFloorStyle(int8_t code) {
+  switch (code) {
+    case 0: return {0, 0.0f, 5};
+    case 1: return {1, 0.0f, 5};
+    case 2: return {2, 0.0f, 5};
+    case 5: return {20, 0.0f, 5};
+    case 6: return {8, 0.0f, 5};
+    case 11: return {12, 0.0f, 5};
+    case 12: return {17, 0.0f, 5};
+    case 13: return {18, 0.0f, 5};
+    case 15: return {4, RAISED_BLOCK_HEIGHT, 6};
+    case 16: return {0, RAISED_BLOCK_HEIGHT, 16};
+    case 17: return {0, RAISED_BLOCK_HEIGHT, 5};
+    case 18: return {0, RAISED_BLOCK_HEIGHT, 15};
+    default: return {7, 0.0f, 5};
+  }
+}
+
+int32_t cellWallTexture(int8_t code) { return cellFloorStyle(code).wallTile; }
+
+int createFieldViewTask() {
+  TaskSlot* slot = takeTaskSlot(SLOT_FIELD_VIEW);
+  if (!slot) return 0;
+  startTask(slot, GROUP_FIELD_VIEW, updateFieldView, drawFieldView);
+  FieldViewWork* w = viewWork(slot);
+  w->alive = 1;
+  w->waterIndex = 0;
+  w->waterLevel = 0.0f;
+  return 1;
+}
+
+void updateFieldView(TaskSlot* slot) {
+  FieldViewWork* w = viewWork(slot);
+  if (w->alive == 0) {
+    slot->inUse = 0;
+    return;
+  }
+  w->waterLevel = nextWaterLevel(w);
+}
+
+float nextWaterLevel(FieldViewWork* work) {
+  work->waterIndex += 1;
+  if (work->waterIndex > WATER_LEVEL_COUNT - 1 || work->waterIndex < 0) work->waterIndex = 0;
+  return g_waterLevels[static_cast<size_t>(work->waterIndex)];
+}
+
+void drawFieldView(TaskSlot* slot) {
+  if (g_device) g_device->setTransform(platform::TransformKind::World, platform::matrixIdentity());
+  drawMapTiles(viewWork(slot)->waterLevel);
+  drawFieldHud();
+}
+
+void drawMapTiles(float waterLevel) {
+  if (!hasMap()) return;
+  float w = static_cast<float>(g_mapWidth), h = static_cast<float>(g_mapHeight);
+  for (int32_t r = 0; r < g_mapHeight; ++r) {
+    for (int32_t c = 0; c < g_mapWidth; ++c) {
+      int8_t code = cellCode(r, c);
+      if (code == CELL_CODE_WATER || code == CELL_CODE_SHALLOW)
+        drawWaterCell(-w + 2.0f * static_cast<float>(c), waterLevel, h - 2.0f * static_cast<float>(r));
+    }
+  }
+  for (int32_t r = 0; r < g_mapHeight; ++r) {
+    for (int32_t c = 0; c < g_mapWidth; ++c) {
+      if (cellCode(r, c) != CELL_CODE_WATER)
+        drawCellBlock(-w + 2.0f * static_cast<float>(c), h - 2.0f * static_cast<float>(r), r, c);
+    }
+  }
+}
+
+void drawWaterCell(float x, float level, float z) {
+  if (isSphereInView(x + 1.0f, level - 2.0f, z - 1.0f, CELL_VIEW_RADIUS))
+    drawWaterQuad(x, level, z);
+}
+
+void drawWaterQuad(float x, float level, float z) { drawFlatQuad(x, level, z, TILE_WATER); }
+
+void drawCellBlock(float x, float z, int32_t row, int32_t column) {
+  CellStyle style = cellFloorStyle(cellCode(row, column));
+  if (!isSphereInView(x + 1.0f, style.height - 2.0f, z - 1.0f, CELL_VIEW_RADIUS)) return;
+  drawTileBlock(x, style.height, z, style.topTile);
+  drawBlockWalls(x, style.height, z, row, column);
+}
+
+void drawTileBlock(float x, float height, float z, int32_t tile) { drawFlatQuad(x, height, z, tile); }
+
+void drawBlockWalls(float x, float height, float z, int32_t row, int32_t column) {
+  int8_t code = cellCode(row, column);
+  int32_t tile = cellWallTexture(code);
+  // Faces toward the outside of the grid get no wall.
+  if (column + 1 < g_mapWidth && cellCode(row, column + 1) != code)
+    drawWallFacingX(x + CELL_SIZE, height, z, tile);
+  if (column > 0 && cellCode(row, column - 1) != code) drawWallFacingX(x, height, z, tile);
+  if (row > 0 && cellCode(row - 1, column) != code) drawWallFacingZ(x, height, z, tile);
+  if (row + 1 < g_mapHeight && cellCode(row + 1, column) != code)
+    drawWallFacingZ(x, height, z - CELL_SIZE, tile);
+}
+
+void drawWallFacingX(float x, float height, float z, int32_t tile) {
+  platform::WorldVertex v[4];
+  setWorldVertex(&v[0], x, height, z, 0.0f, 0.0f);
+  setWorldVertex(&v[1], x, height, z - CELL_SIZE, 1.0f, 0.0f);
+  setWorldVertex(&v[2], x, height - WALL_DEPTH, z - CELL_SIZE, 1.0f, 1.0f);
+  setWorldVertex(&v[3], x, height - WALL_DEPTH, z, 0.0f, 1.0f);
+  drawWorldQuad(v, QUAD_COLOUR, tileTexture(tile));
+}
+
+void drawWallFacingZ(float x, float height, float z, int32_t tile) {
+  platform::WorldVertex v[4];
+  setWorldVertex(&v[0], x, height, z, 0.0f, 0.0f);
+  setWorldVertex(&v[1], x + CELL_SIZE, height, z, 1.0f, 0.0f);
+  setWorldVertex(&v[2], x + CELL_SIZE, height - WALL_DEPTH, z, 1.0f, 1.0f);
+  setWorldVertex(&v[3], x, height - WALL_DEPTH, z, 0.0f, 1.0f);
+  drawWorldQuad(v, QUAD_COLOUR, tileTexture(tile));
+}
+
+void drawFieldHud() {
+  float strip[4], label[4], money[4];
+  setRect(strip, 0.0f, 481.0f, 640.0f, 497.0f);
+  setRect(label, 276.0f, 1188.0f, 378.0f, 1201.0f);
+  setRect(money, 381.0f, 1188.0f, 408.0f, 1202.0f);
+  drawImage(0.0f, 464.0f, strip, UI_SHEET_SIZE, UI_SHEET_SIZE, 0x64FFFFFF, g_uiAtlas);
+  drawImage(0.0f, 464.0f, label, UI_SHEET_SIZE, UI_SHEET_SIZE, 0xFFFFFFFF, g_uiAtlas);
+  drawImage(540.0f, 464.0f, money, UI_SHEET_SIZE, UI_SHEET_SIZE, 0xFFFFFFFF, g_uiAtlas);
+  drawSmallNumber(567.0f, 465.0f, g_gold);
+}
