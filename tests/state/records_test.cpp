@@ -1,4 +1,6 @@
 // The built-in tables, the whole-record copy and the record validation.
+#include "state/records.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 
 #include "glyph_list.h"
 #include "render/glyph_codes.h"
-#include "state/records.h"
 
 namespace {
 
@@ -132,7 +133,8 @@ TEST(BuiltinTables, PicturesAreListedOnTheInterfaceSheet) {
     auto it = pictures.find(key);
     return it == pictures.end() ? nullptr : &it->second;
   };
-  auto expectLabel = [&](const TexelRect& t, const std::u32string& text, const char* what, size_t i) {
+  auto expectLabel = [&](const TexelRect& t, const std::u32string& text, const char* what,
+                         size_t i) {
     const Picture* p = find(t);
     ASSERT_NE(p, nullptr) << what << " " << i;
     EXPECT_EQ(p->kind, "label") << what << " " << i;
