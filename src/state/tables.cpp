@@ -286,9 +286,8 @@ consteval SpellRecord spell(int32_t id, int32_t category, int32_t levelNeeded, i
                             int32_t mpCost, int32_t targetCount, int32_t hitPercent,
                             uint32_t useFlags) {
   const auto index = static_cast<size_t>(id);
-  return SpellRecord{id,        category,           levelNeeded,        power,
-                     mpCost,    targetCount,        hitPercent,         useFlags,
-                     kSpellNames[index], kSpellTexts[index], id};
+  return SpellRecord{id, category, levelNeeded, power, mpCost, targetCount, hitPercent,
+                     useFlags, kSpellNames[index], kSpellTexts[index], id};
 }
 
 }  // namespace
