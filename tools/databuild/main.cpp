@@ -10,6 +10,7 @@
 #include "glyph_list.h"
 #include "glyph_source.h"
 #include "generators.h"
+#include "maps.h"
 #include "writers.h"
 
 using databuild::Bytes;
@@ -71,6 +72,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = args[1];
+  databuild::GlyphList glyphs;
+  databuild::MapSet mapSet;
+  std::string error;
+  if (!loadGlyphList(args[0], glyphs)) return 1;
+  if (!databuild::loadMapSet(args[0], glyphs, mapSet, error)) {
+    std::fprintf(stderr, "databuild: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<databuild::MapDef> maps;
+  std::vector<std::string> texts;
+  for (const auto& m : mapSet.maps) maps.push_back(m.map);
+  for (const auto& t : mapSet.texts) texts.push_back(t.bytes);
   std::vector<Bytes> entries(163);
   entries[0] = makeInterfaceSheet();
   entries[1] = makeFontSheet();
@@ -81,5 +94,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "databuild: cannot write %s/data.dat\n", dir.c_str());
     return 1;
   }
+  for (const auto& [name, bytes] : {std::pair{"mappack.dat", databuild::writeMapPack(maps)},
+                                    std::pair{"epack.dat", databuild::writeEventPack(texts)}})
+    if (!writeFile(dir + "/" + name, bytes)) {
+      std::fprintf(stderr, "databuild: cannot write %s/%s\n", dir.c_str(), name);
+      return 1;
+    }
   return 0;
 }
