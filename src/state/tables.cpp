@@ -6,21 +6,20 @@
 
 namespace {
 
-// Portraits: the characters and the bosses show the faces of the event
-// messages' portraits; the other monsters have their own.
+// Portraits; the bosses 13 and 14 share one.
 constexpr TexelRect kPortraits[CHARACTER_COUNT + MONSTER_COUNT] = {
-    {1870, 1498, 2047, 1677},  // オーリン
-    {1512, 1497, 1689, 1675},  // かぼ子
-    {1691, 1482, 1868, 1677},  // ルフィーア
-    {1333, 1492, 1510, 1675},  // ガウル
-    {1856, 1679, 2047, 1850},  // ペリナール
-    {1498, 1677, 1675, 1850},  // ヨルン
-    {1677, 1682, 1854, 1877},  // ミネルバ
-    {1319, 1680, 1496, 1850},  // ジータ
-    {1875, 1852, 2047, 2047},  // グレーティア
-    {1688, 1879, 1873, 2047},  // エーデルガルト
-    {1501, 1879, 1686, 2047},  // エカテリーナ
-    {1320, 1852, 1499, 2047},  // ヘカテー
+    {952, 0, 1064, 112},  // オーリン
+    {1068, 0, 1180, 112},  // かぼ子
+    {1184, 0, 1296, 112},  // ルフィーア
+    {1332, 0, 1444, 112},  // ガウル
+    {1572, 0, 1684, 112},  // ペリナール
+    {1040, 116, 1152, 228},  // ヨルン
+    {644, 224, 756, 336},  // ミネルバ
+    {1040, 232, 1152, 344},  // ジータ
+    {1520, 276, 1632, 388},  // グレーティア
+    {1020, 424, 1132, 536},  // エーデルガルト
+    {1136, 424, 1248, 536},  // エカテリーナ
+    {768, 436, 880, 548},  // ヘカテー
     {1348, 612, 1468, 732},  // 精霊
     {1472, 612, 1592, 732},  // 獣人
     {1596, 612, 1716, 732},  // 一角獣
@@ -33,9 +32,9 @@ constexpr TexelRect kPortraits[CHARACTER_COUNT + MONSTER_COUNT] = {
     {940, 1836, 1060, 1956},  // デーモン
     {1064, 1836, 1184, 1956},  // 大蜘蛛
     {1188, 1836, 1308, 1956},  // オーク
-    {1512, 1325, 1689, 1495},  // イプシロン
-    {1873, 889, 2046, 1054},  // アルファ
-    {1873, 889, 2046, 1054},  // ベータ
+    {884, 436, 996, 548},  // イプシロン
+    {1692, 1304, 1804, 1416},  // アルファ
+    {1692, 1304, 1804, 1416},  // ベータ
 };
 
 constexpr TexelRect kNameLabels[CHARACTER_COUNT + MONSTER_COUNT] = {
@@ -287,9 +286,8 @@ consteval SpellRecord spell(int32_t id, int32_t category, int32_t levelNeeded, i
                             int32_t mpCost, int32_t targetCount, int32_t hitPercent,
                             uint32_t useFlags) {
   const auto index = static_cast<size_t>(id);
-  return SpellRecord{id,        category,           levelNeeded,        power,
-                     mpCost,    targetCount,        hitPercent,         useFlags,
-                     kSpellNames[index], kSpellTexts[index], id};
+  return SpellRecord{id, category, levelNeeded, power, mpCost, targetCount, hitPercent,
+                     useFlags, kSpellNames[index], kSpellTexts[index], id};
 }
 
 }  // namespace

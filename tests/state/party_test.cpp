@@ -1,4 +1,6 @@
 // Party, roster, monster team and the progress values with their resets.
+#include "state/party.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "harness/harness.h"
 #include "harness/test_data.h"
 #include "state/inventory.h"
-#include "state/party.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // The built-in tables, the whole-record copy and the record validation.
+#include "state/records.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 
 #include "glyph_list.h"
 #include "render/glyph_codes.h"
-#include "state/records.h"
 
 namespace {
 
@@ -132,7 +133,8 @@ TEST(BuiltinTables, PicturesAreListedOnTheInterfaceSheet) {
     auto it = pictures.find(key);
     return it == pictures.end() ? nullptr : &it->second;
   };
-  auto expectLabel = [&](const TexelRect& t, const std::u32string& text, const char* what, size_t i) {
+  auto expectLabel = [&](const TexelRect& t, const std::u32string& text, const char* what,
+                         size_t i) {
     const Picture* p = find(t);
     ASSERT_NE(p, nullptr) << what << " " << i;
     EXPECT_EQ(p->kind, "label") << what << " " << i;
@@ -144,13 +146,9 @@ TEST(BuiltinTables, PicturesAreListedOnTheInterfaceSheet) {
   for (uint32_t i = 0; i < CHARACTER_COUNT + MONSTER_COUNT; ++i) {
     const CharacterRecord& r = g_builtinRecords[i];
     expectLabel(r.nameLabelRect, nameTextOf(r.nameText, CHARACTER_NAME_UNITS), "name of record", i);
-    // The characters and the bosses wear the event messages' portraits; the
-    // other monsters have their own faces on the sheet.
-    if (i >= CHARACTER_COUNT && r.id < 12) {
-      const Picture* p = find(r.portraitRect);
-      ASSERT_NE(p, nullptr) << "portrait of record " << i;
-      EXPECT_EQ(p->kind, "portrait");
-    }
+    const Picture* face = find(r.portraitRect);
+    ASSERT_NE(face, nullptr) << "portrait of record " << i;
+    EXPECT_EQ(face->kind, "portrait");
   }
   for (uint32_t i = 0; i < ITEM_COUNT; ++i) {
     if (i >= 6 && i <= 9) continue;
