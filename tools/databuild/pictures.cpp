@@ -136,7 +136,7 @@ void paintLandscape(Canvas& canvas, int x0, int y0, int w, int h, bool evening) 
                           0.012f * std::sin(u * 43.0f);
       if (v > ridge) {
         uint32_t m = evening ? rgba(96, 78, 120) : rgba(98, 122, 168);
-        if (v < ridge + 0.025f && ridge < 0.38f) m = evening ? rgba(250, 210, 200) : rgba(240, 244, 250);
+        if (ridge < 0.37f && v < ridge + (0.37f - ridge) * 0.7f) m = evening ? rgba(250, 210, 200) : rgba(240, 244, 250);
         c = mix(m, skyLow, clamp01((v - ridge) * 2.5f) * 0.6f);
       }
       // Green hills.
