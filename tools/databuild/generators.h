@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "writers.h"
 
@@ -15,8 +16,10 @@ inline uint32_t argb(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-Bytes makeInterfaceSheet();
-Bytes makeFontSheet();
+// The two sheets, from the sources in sourceDir; empty after a message on
+// stderr when a source or the font is unusable.
+Bytes makeInterfaceSheet(const std::string& sourceDir);
+Bytes makeFontSheet(const std::string& sourceDir);
 Bytes makeTile(int index);
 Bytes makeModel(int id);
 Bytes makeSound(int id);

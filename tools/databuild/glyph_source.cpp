@@ -1,26 +1,124 @@
 #include "glyph_source.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
 namespace databuild {
 
-std::vector<GlyphBox> layoutGlyphs(const GlyphList& list) {
-  // Placeholder layout: a 24-texel grid of 16 x 16 boxes, digits 8 wide.
-  std::vector<GlyphBox> boxes(829);
-  boxes[0] = {1023, 0, 1024, 1};
-  for (uint32_t code = 1; code < 829; ++code) {
-    const float x = static_cast<float>((code % 42) * 24), y = static_cast<float>((code / 42) * 24);
-    const bool digit = code >= 3 && code <= 12;
-    boxes[code] = {x, y, x + (digit ? 8.0f : 16.0f), y + 16.0f};
+namespace {
+
+// The text band is 20 pixels high and a glyph of box height h is drawn
+// roundHalfAway((20 - h) / 2) below its top.
+constexpr int kBand = 20;
+int bandOffset(int h) {
+  const int twice = kBand - h;  // twice the offset
+  return twice >= 0 ? (twice + 1) / 2 : -((-twice + 1) / 2);
+}
+
+struct Measured {
+  int left = 0, top = 0;    // the box's corner from the pen and the baseline
+  int width = 0, height = 0;
+};
+
+// The box of one glyph; `baseline` is the row of the band the baselines
+// share.
+Measured measure(const RenderedGlyph& g, bool digit, bool digitOne, int baseline) {
+  Measured m;
+  m.left = g.left;
+  m.width = g.ink.width;
+  if (digit && !digitOne && g.ink.width < 8) {
+    m.width = 8;
+    m.left = g.left - (8 - g.ink.width) / 2;
   }
-  (void)list;
-  return boxes;
+  const int inkTop = g.top, inkBottom = g.top + g.ink.height;
+  for (int h = 1;; ++h) {
+    const int top = bandOffset(h) - baseline;
+    if (top <= inkTop && top + h >= inkBottom) {
+      m.top = top;
+      m.height = h;
+      return m;
+    }
+  }
+}
+
+}  // namespace
+
+bool layoutGlyphs(const GlyphList& list, const std::string& fontPath, GlyphSheet& out,
+                  std::string& error) {
+  out = GlyphSheet{};
+  Font font;
+  if (!font.open(fontPath, error)) return false;
+
+  // The band's baseline: where the middle of an ideograph comes to the
+  // middle of the band.
+  RenderedGlyph reference;
+  if (!font.render(U'田', kGlyphPixelSize, reference) || reference.ink.height == 0) {
+    error = "the font " + fontPath + " has no ideographs";
+    return false;
+  }
+  const int baseline = kBand / 2 - (2 * reference.top + reference.ink.height) / 2;
+
+  // Digits are 8 texels wide: drawn at the largest size whose 0 fits.
+  int digitSize = kGlyphPixelSize;
+  for (RenderedGlyph zero; digitSize > 6; --digitSize)
+    if (font.render(U'0', digitSize, zero) && zero.ink.width <= 8) break;
+
+  std::vector<RenderedGlyph> glyphs(kGlyphRecords);
+  std::vector<Measured> boxes(kGlyphRecords);
+  std::vector<bool> listed(kGlyphRecords, false);
+  int rowHeight = 0;
+  for (const GlyphListEntry& e : list.entries) {
+    RenderedGlyph& g = glyphs[e.code];
+    const bool digit = e.code >= 3 && e.code <= 12;
+    if (!font.render(e.character, digit ? digitSize : kGlyphPixelSize, g)) {
+      error = "glyphs.txt:" + std::to_string(e.line) + ": the font has no glyph for this character";
+      return false;
+    }
+    listed[e.code] = true;
+    if (g.ink.width == 0) {  // a blank: an empty box of its advance less the spacing
+      boxes[e.code] = {0, 0, std::max(1, g.advance - 4), 16};
+    } else {
+      boxes[e.code] = measure(g, digit, e.code == 4, baseline);
+    }
+    rowHeight = std::max(rowHeight, boxes[e.code].height);
+  }
+
+  // Shelves of equal height, a two-texel gap around every box; the dummy
+  // record takes the sheet's first texel.
+  constexpr int kGap = 2;
+  out.boxes.assign(kGlyphRecords, GlyphBox{});
+  out.boxes[0] = {0, 0, 1, 1};
+  out.ink.width = kFontSheetSize;
+  out.ink.height = kGlyphAreaHeight;
+  out.ink.alpha.assign(static_cast<size_t>(kFontSheetSize * kGlyphAreaHeight), 0);
+  int x = kGap + 1, y = kGap;
+  for (uint32_t code = 1; code < kGlyphRecords; ++code) {
+    if (!listed[code]) continue;
+    const Measured& m = boxes[code];
+    if (x + m.width + kGap > kFontSheetSize) {
+      x = kGap;
+      y += rowHeight + kGap;
+    }
+    if (y + rowHeight + kGap > kGlyphAreaHeight) {
+      error = "the glyphs do not fit on the font sheet above row " + std::to_string(kGlyphAreaHeight);
+      return false;
+    }
+    out.boxes[code] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + m.width),
+                       static_cast<float>(y + m.height)};
+    const RenderedGlyph& g = glyphs[code];
+    const int dx = x + g.left - m.left, dy = y + g.top - m.top;
+    for (int iy = 0; iy < g.ink.height; ++iy)
+      for (int ix = 0; ix < g.ink.width; ++ix)
+        out.ink.alpha[static_cast<size_t>((dy + iy) * kFontSheetSize + dx + ix)] = g.ink.at(ix, iy);
+    x += m.width + kGap;
+  }
+  return true;
 }
 
 bool writeGlyphSources(const GlyphList& list, const std::vector<GlyphBox>& boxes,
                        const std::string& dir, std::string& error) {
-  std::vector<uint32_t> character(829, 0);
+  std::vector<uint32_t> character(kGlyphRecords, 0);
   for (const GlyphListEntry& e : list.entries) character[e.code] = e.character;
 
   std::ofstream out(dir + "/glyph_chars.inc");
@@ -38,7 +136,7 @@ bool writeGlyphSources(const GlyphList& list, const std::vector<GlyphBox>& boxes
   table << "// Generated by databuild from data/font/glyphs.txt and the font.\n"
            "#include \"render/glyph_table.h\"\n\n"
            "const GlyphRecord g_glyphTable[GLYPH_COUNT] = {\n";
-  for (uint32_t code = 0; code < 829; ++code) {
+  for (uint32_t code = 0; code < kGlyphRecords; ++code) {
     const GlyphBox& b = boxes[code];
     std::snprintf(buf, sizeof buf, "    {%u, 0x%X, %.1ff, %.1ff, %.1ff, %.1ff},\n", code,
                   static_cast<unsigned>(character[code]), static_cast<double>(b.left),

@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
     databuild::GlyphList list;
     if (!loadGlyphList(args[1], list)) return 1;
     std::string error;
-    if (!databuild::writeGlyphSources(list, databuild::layoutGlyphs(list), args[2], error)) {
+    databuild::GlyphSheet sheet;
+    if (!databuild::layoutGlyphs(list, databuild::defaultFontPath(), sheet, error) ||
+        !databuild::writeGlyphSources(list, sheet.boxes, args[2], error)) {
       std::fprintf(stderr, "databuild: %s\n", error.c_str());
       return 1;
     }
@@ -85,8 +87,9 @@ int main(int argc, char** argv) {
   for (const auto& m : mapSet.maps) maps.push_back(m.map);
   for (const auto& t : mapSet.texts) texts.push_back(t.bytes);
   std::vector<Bytes> entries(163);
-  entries[0] = makeInterfaceSheet();
-  entries[1] = makeFontSheet();
+  entries[0] = makeInterfaceSheet(args[0]);
+  entries[1] = makeFontSheet(args[0]);
+  if (entries[0].empty() || entries[1].empty()) return 1;
   for (int i = 0; i < kTileCount; ++i) entries[static_cast<size_t>(2 + i)] = makeTile(i);
   for (int i = 0; i < kModelCount; ++i) entries[static_cast<size_t>(104 + i)] = makeModel(i);
   for (int i = 0; i < kSoundCount; ++i) entries[static_cast<size_t>(134 + i)] = makeSound(i);
