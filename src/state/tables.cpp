@@ -180,15 +180,8 @@ constexpr TexelRect kSpellTexts[SPELL_COUNT] = {
     {1040, 1458, 1328, 1478},  // 守りの光
 };
 
-// The glyph codes of a name, 0-ended when shorter than ten. A character the
-// glyph list does not hold yet takes the '・' glyph in its place, so the name
-// keeps its length until its glyph is listed (the table test reports it).
-consteval uint32_t listedCode(char32_t c) {
-  for (const glyphs::GlyphChar& g : glyphs::kGlyphChars)
-    if (g.character == c) return g.code;
-  return glyphs::codeOf(U'・');
-}
-
+// The glyph codes of a name, 0-ended when shorter than ten; a character
+// missing from the glyph list is a compile error.
 template <size_t Units>
 struct Name {
   uint32_t glyphs[NAME_GLYPH_COUNT] = {};
@@ -204,7 +197,7 @@ consteval Name<Units> makeName(const char32_t* text) {
   for (; text[n] != 0; ++n) {
     if (n >= NAME_GLYPH_COUNT || n + 1 >= Units) throw "name longer than its record holds";
     if (text[n] > 0xFFFF) throw "name character outside the Basic Multilingual Plane";
-    name.glyphs[n] = listedCode(text[n]);
+    name.glyphs[n] = glyphs::codeOf(text[n]);
     name.text[n] = static_cast<char16_t>(text[n]);
   }
   return name;

@@ -40,19 +40,10 @@ bool isListed(char32_t c) {
   return false;
 }
 
-// Kanji are being added to the glyph list in their own range; until the
-// first one is there, names holding kanji carry placeholder codes.
-bool glyphListHasKanji() {
-  for (const glyphs::GlyphChar& g : glyphs::kGlyphChars)
-    if (g.character >= 0x4E00 && g.character <= 0x9FFF) return true;
-  return false;
-}
-
 void expectNameSpelled(const uint32_t* codes, const std::u32string& text, const char* what,
                        uint32_t id) {
   bool listed = true;
   for (char32_t c : text) listed = listed && isListed(c);
-  if (!listed && !glyphListHasKanji()) return;
   EXPECT_TRUE(listed) << what << " " << id << " has a character missing from the glyph list";
   EXPECT_EQ(decodeGlyphs(codes), text) << what << " " << id;
 }
