@@ -147,7 +147,7 @@ void paintLandscape(Canvas& canvas, int x0, int y0, int w, int h, bool evening) 
       }
       // The lake, mirroring the sky with ripples.
       const float shore = 0.68f + 0.02f * std::sin(u * 11.0f);
-      const float lakeEdge = std::abs(u - 0.55f) < 0.33f + 0.03f * std::sin(v * 30.0f);
+      const bool lakeEdge = std::abs(u - 0.55f) < 0.33f + 0.03f * std::sin(v * 30.0f);
       if (v > shore && v < 0.9f && lakeEdge) {
         const float mirrored = std::max(0.0f, 2.0f * shore - v - 0.18f);
         c = mix(sky(u, mirrored), evening ? rgba(60, 40, 90) : rgba(30, 70, 140), 0.35f);
