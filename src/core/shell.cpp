@@ -29,10 +29,6 @@ bool s_quitPosted = false;
 platform::Window* window() { return platform::g_platform.window; }
 platform::Clock* clock() { return platform::g_platform.clock; }
 
-void showMessageBox(const char* text, const char* caption) {
-  if (platform::Window* w = window()) w->showMessage(text, caption);
-}
-
 void destroyMainWindow() {
   if (platform::Window* w = window(); w && w->exists()) {
     w->destroy();
@@ -41,6 +37,10 @@ void destroyMainWindow() {
 }
 
 }  // namespace
+
+void showMessageBox(const char* text, const char* caption) {
+  if (platform::Window* w = platform::g_platform.window) w->showMessage(text, caption);
+}
 
 ShellHooks defaultShellHooks() {
   return ShellHooks{

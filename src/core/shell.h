@@ -37,6 +37,9 @@ extern ShellHooks g_shellHooks;
 // The stubs of every hook.
 ShellHooks defaultShellHooks();
 
+// A message box with an OK button over the main window (UTF-8 texts).
+void showMessageBox(const char* text, const char* caption);
+
 // The whole program: window, start-up, message loop; returns the exit code.
 int runGame();
 // Creates the window and runs the start-up order; 0 when the window cannot

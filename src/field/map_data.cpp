@@ -5,6 +5,7 @@
 #include "core/shell.h"
 #include "core/task_pool.h"
 #include "core/util.h"
+#include "field/field_hooks.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -168,4 +169,22 @@ void buildPassability() {
     carried = cellAttrOfCode(g_mapCells[i], carried);
     g_cellAttr[i] = carried;
   }
+}
+
+int loadMapAndEvents(const char* mapPackName, const char* eventPackName) {
+  if (!loadMapFromPack(mapPackName)) {
+    showMessageBox(MAP_LOAD_FAIL_TEXT, MAP_LOAD_FAIL_CAPTION);
+    return 0;
+  }
+  if (!g_fieldHooks.loadEventTexts(eventPackName)) {
+    showMessageBox(EVENT_LOAD_FAIL_TEXT, MAP_LOAD_FAIL_CAPTION);
+    return 0;
+  }
+  g_fieldHooks.placeEventObjects();
+  return 1;
+}
+
+int loadMap(int32_t map) {
+  g_currentMap = map;
+  return loadMapAndEvents(MAP_PACK_FILE, EVENT_PACK_FILE);
 }

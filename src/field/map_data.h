@@ -23,6 +23,8 @@ inline constexpr uint32_t MAP_PACK_TABLE_SIZE = MAP_COUNT * 4;
 inline constexpr char MAP_PACK_FILE[] = "mappack.dat";
 inline constexpr char MAP_LOAD_FAIL_TEXT[] = "マップデータのロードに失敗";
 inline constexpr char MAP_LOAD_FAIL_CAPTION[] = "error";
+inline constexpr char EVENT_PACK_FILE[] = "epack.dat";
+inline constexpr char EVENT_LOAD_FAIL_TEXT[] = "イベントデータのロードに失敗";
 
 enum CellAttr : int8_t {
   CELL_FREE = 0,
@@ -63,6 +65,12 @@ void freeMapBuffers();
 // the event count is 0 and the size and encounter values keep their
 // previous values.
 int loadMapFromPack(const char* fileName);
+// Loads the map and its event texts and places its event objects; on a
+// failure shows the message of the step that failed (map or events, caption
+// "error") and returns 0.
+int loadMapAndEvents(const char* mapPackName, const char* eventPackName);
+// g_currentMap := map, then loadMapAndEvents of the game's two packs.
+int loadMap(int32_t map);
 // Cells whose event number is 1..73, at most EVENT_TEXT_BLOCK_COUNT.
 int32_t countEventCells();
 // Rewrites every cell's attribute from its code.

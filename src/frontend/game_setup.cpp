@@ -1,7 +1,10 @@
 #include "frontend/game_setup.h"
 
 #include "core/shell.h"
+#include "event/event_setup.h"
+#include "field/field_hooks.h"
 #include "field/map_data.h"
+#include "frontend/title.h"
 #include "render/render_hooks.h"
 #include "sound/sound.h"
 #include "state/party.h"
@@ -12,4 +15,9 @@ void installGameHooks() {
   registerSoundHooks(g_shellHooks);
   registerStateHooks(g_shellHooks);
   registerMapDataHooks(g_shellHooks);
+  g_fieldHooks = defaultFieldHooks();
+  registerEventTextHooks();
+  registerEventRunnerHooks();
+  registerWarpCommands();
+  registerFrontendHooks();
 }

@@ -1,0 +1,1 @@
+#include "event/event_objects.h"

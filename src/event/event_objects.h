@@ -1,0 +1,2 @@
+// Still event objects: invisible floor triggers and talk objects.
+#pragma once

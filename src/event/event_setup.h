@@ -1,0 +1,11 @@
+// What the event scripts register when the game is put together: the
+// field's hooks into them and the script commands each part owns.
+#pragma once
+
+// Event texts and placement: the field's loadEventTexts and
+// placeEventObjects hooks.
+void registerEventTextHooks();
+// The runner: the field's startEvent hook and the commands the runner owns.
+void registerEventRunnerHooks();
+// Map change, warps and reload (commands 16, 29 and 36).
+void registerWarpCommands();

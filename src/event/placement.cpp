@@ -1,0 +1,3 @@
+#include "event/placement.h"
+
+void placeEventObjects() {}

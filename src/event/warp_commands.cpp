@@ -1,0 +1,3 @@
+#include "event/event_setup.h"
+
+void registerWarpCommands() {}

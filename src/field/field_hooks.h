@@ -1,0 +1,20 @@
+// What the field calls in the parts above it: the event scripts (loading and
+// placing a map's events, starting an event) and the title screen. Each of
+// those fills in its own entries when the game is put together; the defaults
+// load and place nothing, start no event and open no title.
+#pragma once
+
+#include <cstdint>
+
+struct FieldHooks {
+  // 1 when the event texts of g_currentMap were read, 0 on failure.
+  int (*loadEventTexts)(const char* fileName);
+  void (*placeEventObjects)();
+  // 1 when event n (1..24) started, 0 when refused.
+  int (*startEvent)(int32_t eventNumber);
+  // 1 when the title screen opened.
+  int (*startTitleScreen)();
+};
+
+extern FieldHooks g_fieldHooks;
+FieldHooks defaultFieldHooks();

@@ -1,0 +1,3 @@
+#include "frontend/title.h"
+
+void registerFrontendHooks() {}
