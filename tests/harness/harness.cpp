@@ -81,6 +81,7 @@ void GameHarness::applyKeys(uint32_t frame) {
   for (int k : held_) window.keysDown.insert(g_keys[k].virtualKey);
   if (frame < script_.size())
     for (int k : script_[frame]) window.keysDown.insert(g_keys[k].virtualKey);
+  for (uint32_t code : platform::keysHeldInFrame(keyScript_, frame)) window.keysDown.insert(code);
 }
 
 int GameHarness::step(int frames) {

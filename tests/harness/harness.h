@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/testing/key_script.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_window.h"
 #include "platform/testing/recording_device.h"
@@ -58,6 +59,8 @@ class GameHarness {
   void holdKeysInFrame(uint32_t frame, std::vector<int> keys);
   // Keys held in every frame from now on, besides the scripted ones.
   void holdKeys(std::vector<int> keys) { held_ = std::move(keys); }
+  // Keys of a script (its frames count from start-up), besides the above.
+  void playKeyScript(platform::KeyScript script) { keyScript_ = std::move(script); }
 
   platform::FakeWindow window;
   platform::FakeClock clock;
@@ -70,6 +73,7 @@ class GameHarness {
   std::unique_ptr<platform::Files> files_;
   std::vector<std::vector<int>> script_;
   std::vector<int> held_;
+  platform::KeyScript keyScript_;
   bool booted_ = false;
   bool quit_ = false;
 };
