@@ -18,22 +18,10 @@ using namespace databuild;
 
 namespace {
 
-bool readFile(const std::string& path, std::string& out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
 bool loadGlyphList(const std::string& sourceDir, databuild::GlyphList& list) {
   std::string text, error;
   const std::string path = sourceDir + "/font/glyphs.txt";
-  if (!readFile(path, text)) {
+  if (!readTextFile(path, text)) {
     std::fprintf(stderr, "databuild: cannot read %s\n", path.c_str());
     return false;
   }

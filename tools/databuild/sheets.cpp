@@ -8,23 +8,12 @@
 #include "canvas.h"
 #include "generators.h"
 #include "glyph_source.h"
+#include "maps.h"
 #include "sheet_list.h"
 
 namespace databuild {
 
 namespace {
-
-bool readText(const std::string& path, std::string& out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
 
 std::u32string toU32(const std::string& s) {
   std::u32string out;
@@ -186,7 +175,7 @@ Bytes makeFontSheet(const std::string& sourceDir) {
   std::string text, error;
   GlyphList list;
   GlyphSheet glyphs;
-  if (!readText(sourceDir + "/font/glyphs.txt", text)) error = "cannot read " + sourceDir + "/font/glyphs.txt";
+  if (!readTextFile(sourceDir + "/font/glyphs.txt", text)) error = "cannot read " + sourceDir + "/font/glyphs.txt";
   else if (parseGlyphList(text, list, error)) layoutGlyphs(list, defaultFontPath(), glyphs, error);
   if (!error.empty()) {
     std::fprintf(stderr, "databuild: %s\n", error.c_str());
@@ -217,7 +206,7 @@ Bytes makeInterfaceSheet(const std::string& sourceDir) {
   std::string text, error;
   std::vector<SheetPicture> pictures;
   Font font;
-  if (!readText(sourceDir + "/ui/sheet.txt", text)) error = "cannot read " + sourceDir + "/ui/sheet.txt";
+  if (!readTextFile(sourceDir + "/ui/sheet.txt", text)) error = "cannot read " + sourceDir + "/ui/sheet.txt";
   else if (parseSheetList(text, pictures, error)) font.open(defaultFontPath(), error);
   if (!error.empty()) {
     std::fprintf(stderr, "databuild: %s\n", error.c_str());

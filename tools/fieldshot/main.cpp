@@ -2,29 +2,17 @@
 // backend (SDL's offscreen driver unless another is picked), loads a map of
 // the data set's map pack, puts the four party walkers and the field camera
 // on it, runs a few frames and saves the picture as a PNG.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 #include "core/shell.h"
 #include "core/task_pool.h"
 #include "field/field_view.h"
 #include "field/map_data.h"
 #include "field/walkers.h"
-#include "frontend/game_setup.h"
-#include "platform/files.h"
-#include "platform/gl_device.h"
-#include "platform/platform.h"
-#include "platform/sdl_window.h"
-#include "platform/system_clock.h"
-#include "platform/testing/null_audio.h"
+#include "gl_game.h"
 #include "render/camera.h"
-#include "render/device.h"
 #include "state/party.h"
-#include "writers.h"
 
 namespace {
 
@@ -55,20 +43,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fieldshot <data dir> <out.png> [map]\n");
     return 2;
   }
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  SDL_SetMainReady();
-  platform::SdlWindow window;
-  platform::SystemClock clock;
-  std::unique_ptr<platform::Files> files(platform::createDirectoryFiles(argv[1]));
-  platform::NullAudio audio;
-  platform::g_platform.window = &window;
-  platform::g_platform.clock = &clock;
-  platform::g_platform.files = files.get();
-  std::unique_ptr<platform::GraphicsBackend> graphics = platform::createGlBackend(window);
-  platform::g_platform.graphics = graphics.get();
-  platform::g_platform.audio = &audio;
-  installGameHooks();
-  if (!startGame() || !g_device) {
+  shot::GlGame game(argv[1]);
+  if (!game.start()) {
     std::fprintf(stderr, "fieldshot: the game did not start\n");
     return 1;
   }
@@ -101,23 +77,10 @@ int main(int argc, char** argv) {
   // The first frame draws before the camera has set its view.
   uint32_t target = g_frameCounter + 12;
   while (g_frameCounter < target) pumpMessageLoop();
-  std::vector<uint32_t> pixels;
-  if (!platform::readGlBackBuffer(*g_device, pixels)) {
-    std::fprintf(stderr, "fieldshot: the picture could not be read\n");
+  if (!shot::saveBackBuffer(argv[2])) {
+    std::fprintf(stderr, "fieldshot: the picture could not be read or written to %s\n", argv[2]);
     return 1;
   }
-  databuild::Bytes png =
-      databuild::encodePng(platform::BACK_BUFFER_WIDTH, platform::BACK_BUFFER_HEIGHT, pixels);
-  FILE* f = std::fopen(argv[2], "wb");
-  if (!f || std::fwrite(png.data(), 1, png.size(), f) != png.size()) {
-    std::fprintf(stderr, "fieldshot: %s could not be written\n", argv[2]);
-    if (f) std::fclose(f);
-    return 1;
-  }
-  std::fclose(f);
   std::printf("map %d: party at column %d, row %d -> %s\n", g_currentMap, col, row, argv[2]);
-  shutdownGame();
-  window.destroy();
-  SDL_Quit();
   return 0;
 }

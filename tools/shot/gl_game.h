@@ -1,0 +1,46 @@
+// The game on the real backends for the screenshot tools: an SDL window
+// (the offscreen driver unless another is picked) with OpenGL, the system
+// clock, the files of one directory and silent audio.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/gl_device.h"
+#include "platform/sdl_window.h"
+#include "platform/system_clock.h"
+#include "platform/testing/key_script.h"
+#include "platform/testing/null_audio.h"
+
+namespace shot {
+
+class GlGame {
+ public:
+  // With a key script, the game reads its keys from the script (frames
+  // counted from start-up) instead of the keyboard, and message boxes go to
+  // stderr.
+  explicit GlGame(const char* dataDir, const platform::KeyScript* keys = nullptr);
+  ~GlGame();
+  GlGame(const GlGame&) = delete;
+  GlGame& operator=(const GlGame&) = delete;
+
+  // Installs the game's hooks and runs the start-up; false when the game or
+  // its graphics device did not come up.
+  bool start();
+
+ private:
+  platform::SdlWindow window_;
+  std::unique_ptr<platform::Window> scripted_;
+  platform::SystemClock clock_;
+  platform::NullAudio audio_;
+  std::unique_ptr<platform::Files> files_;
+  std::unique_ptr<platform::GraphicsBackend> graphics_;
+  bool started_ = false;
+};
+
+// The back buffer written to a PNG file; false when it cannot be read or
+// written.
+bool saveBackBuffer(const std::string& path);
+
+}  // namespace shot
