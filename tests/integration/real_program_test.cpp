@@ -52,7 +52,8 @@ TEST(RealProgram, EmptyFolderReportsDataLoadFail) {
 TEST(RealProgram, StartsOnTheDataSetAndClosesCleanly) {
   char tmpl[] = "/tmp/nv-play-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/data.dat", std::string(tmpl) + "/data.dat");
+  for (const char* name : {"data.dat", "mappack.dat", "epack.dat"})
+    std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/" + name, std::string(tmpl) + "/" + name);
   ProgramRun r = runGameIn(tmpl, 3);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   // No start-up message: the window, sound and graphics all came up.
