@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/keyboard.h"
+#include "core/shell.h"
 #include "core/task_pool.h"
 #include "field/map_data.h"
 #include "harness/harness.h"
