@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "field/map_data.h"
+#include "core/task_pool.h"
 #include "harness/harness.h"
 #include "harness/test_data.h"
 #include "render/camera.h"
@@ -53,6 +54,8 @@ class FieldTest : public ::testing::Test {
     h.writeFile("data.dat", harness::buildMinimalGameArchive());
     ASSERT_EQ(h.boot(), 1);
     ASSERT_TRUE(h.window.messages.empty()) << h.window.messages[0].text;
+    // Start from an empty pool, without the title the start-up opened.
+    killAllTasks();
     h.graphics.clearLog();
     // No camera has set the view yet: every cell counts as in view.
     for (platform::Plane& p : g_frustumPlanes) p = platform::Plane{};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/task_pool.h"
 #include "harness/harness.h"
 #include "harness/test_data.h"
 #include "platform/math3d.h"
@@ -36,6 +37,8 @@ class BootedGame : public ::testing::Test {
     ASSERT_EQ(bootWith(h, harness::minimalGameEntries()), 1);
     ASSERT_TRUE(h.window.messages.empty()) << h.window.messages[0].text;
     ASSERT_NE(h.graphics.device(), nullptr);
+    // Start from an empty pool, without the title the start-up opened.
+    killAllTasks();
     h.graphics.clearLog();
   }
   harness::GameHarness h;
