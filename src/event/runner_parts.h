@@ -1,4 +1,4 @@
-// The pieces of the event runner that its own files share: the runner task,
+// What the event runner's own files share: the runner task,
 // the message and question display, and the script commands the runner
 // itself handles (flow, flags, items, sounds, map cells, the party record).
 #pragma once
