@@ -1,21 +1,30 @@
-// A booted game with a small walled map whose event layer and event texts
-// the test gives; started events are recorded, not run.
+// Booted games on small maps for the event tests: EventFieldTest loads a
+// walled map with an event layer and texts through the packs and records the
+// events started instead of running them; EventTest writes event blocks
+// directly and steps the real runner one frame at a time.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/keyboard.h"
+#include "core/shell.h"
 #include "core/task_pool.h"
+#include "core/task_slots.h"
+#include "event/event_runner.h"
 #include "event/placement.h"
 #include "field/field_hooks.h"
 #include "field/field_test_util.h"
 #include "field/grid.h"
+#include "sound/sound.h"
 #include "state/party.h"
 #include "writers.h"
 
 namespace eventtest {
+
 
 inline std::vector<int32_t> g_started;
 
@@ -80,6 +89,42 @@ class EventFieldTest : public fieldtest::FieldTest {
     for (int s = 40; s < 90; ++s) n += g_taskPool[s].inUse ? 1 : 0;
     return n;
   }
+};
+
+class EventTest : public fieldtest::FieldTest {
+ protected:
+  void SetUp() override {
+    FieldTest::SetUp();
+    // 6 x 5 cells: a floor inside a ring of blocks.
+    loadRows({"######", "#....#", "#....#", "#....#", "######"});
+    std::memset(g_eventTexts, 0, EVENT_TEXT_SIZE);
+    g_eventCount = 3;
+    for (uint32_t& f : g_eventFlags) f = 0;
+  }
+
+  // The cleaned text of event n (1-based).
+  static void setEvent(int n, const std::string& text) {
+    uint8_t* block = g_eventTexts + static_cast<size_t>(n - 1) * EVENT_TEXT_BLOCK_SIZE;
+    std::memset(block, 0, EVENT_TEXT_BLOCK_SIZE);
+    std::memcpy(block, text.data(), text.size());
+  }
+  // Writes event 1 and starts it; its first command runs in the second frame.
+  void start(const std::string& text) {
+    setEvent(1, text);
+    ASSERT_EQ(startEvent(1), 1);
+  }
+  // One frame with these keys going down in it.
+  void frame(std::vector<int> keys = {}) {
+    h.holdKeysInFrame(g_frameCounter + 1, std::move(keys));
+    h.graphics.clearLog();
+    ASSERT_EQ(h.step(1), 1);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  static bool running() { return eventRunnerWork() != nullptr; }
+  static EventRunnerWork* runner() { return eventRunnerWork(); }
+  static bool soundRequested(int id) { return g_soundRequests[id].requested == 1; }
 };
 
 }  // namespace eventtest
