@@ -26,12 +26,6 @@
 #include "state/party.h"
 #include "writers.h"
 
-// The harness's archive writer, without the rest of the harness (which
-// needs GoogleTest).
-std::vector<uint8_t> harness::buildArchive(const std::vector<std::vector<uint8_t>>& entries) {
-  return databuild::writeArchive(entries);
-}
-
 namespace {
 
 constexpr int kFrameLimit = 2000;

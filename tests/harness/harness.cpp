@@ -28,10 +28,6 @@ bool fixturesRequired() {
   return v && std::string(v) == "1";
 }
 
-std::vector<uint8_t> buildArchive(const std::vector<std::vector<uint8_t>>& entries) {
-  return databuild::writeArchive(entries);
-}
-
 GameHarness::GameHarness() {
   char tmpl[] = "/tmp/nv-test-XXXXXX";
   const char* made = ::mkdtemp(tmpl);

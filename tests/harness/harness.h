@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/test_data.h"
 #include "platform/files.h"
 #include "platform/testing/key_script.h"
 #include "platform/testing/fake_clock.h"
@@ -30,8 +31,6 @@ std::string fixturesDir();
   } while (0)
 bool fixturesRequired();
 
-// A data.dat of 163 entries, each entry's bytes given (missing ones empty).
-std::vector<uint8_t> buildArchive(const std::vector<std::vector<uint8_t>>& entries);
 
 class GameHarness {
  public:

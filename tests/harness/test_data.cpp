@@ -7,6 +7,10 @@
 
 namespace harness {
 
+std::vector<uint8_t> buildArchive(const std::vector<std::vector<uint8_t>>& entries) {
+  return databuild::writeArchive(entries);
+}
+
 namespace {
 
 void put16(std::vector<uint8_t>& out, uint32_t v) {

@@ -11,6 +11,9 @@
 
 namespace harness {
 
+// A data.dat of 163 entries, each entry's bytes given (missing ones empty).
+std::vector<uint8_t> buildArchive(const std::vector<std::vector<uint8_t>>& entries);
+
 // A 24-bit bottom-up BMP of w x h texels given as ARGB rows top to bottom
 // (the alpha is dropped: BMP texels come back opaque).
 std::vector<uint8_t> makeBmp(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
