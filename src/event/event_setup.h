@@ -7,5 +7,7 @@
 void registerEventTextHooks();
 // The runner: the field's startEvent hook and the commands the runner owns.
 void registerEventRunnerHooks();
+// The party's walkers under the keys or idle (command 7).
+void registerPartyCommands();
 // Map change, warps and reload (commands 16, 29 and 36).
 void registerWarpCommands();

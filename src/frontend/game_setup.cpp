@@ -18,6 +18,7 @@ void installGameHooks() {
   g_fieldHooks = defaultFieldHooks();
   registerEventTextHooks();
   registerEventRunnerHooks();
+  registerPartyCommands();
   registerWarpCommands();
   registerFrontendHooks();
 }

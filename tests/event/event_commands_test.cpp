@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "event/event_commands.h"
+#include "event/party_commands.h"
 #include "event/runner_parts.h"
 #include "event_test_util.h"
 #include "field/field_view.h"
@@ -344,6 +345,18 @@ TEST_F(Commands, SetupPartyWithBadArgumentsDoesNothing) {
     EXPECT_EQ(g_taskPool[SLOT_CAMERA].inUse, 0u);
     EXPECT_EQ(g_taskPool[SLOT_FIELD_VIEW].inUse, 0u);
   }
+}
+
+TEST_F(Commands, PartyControlHandsTheWalkersToTheKeysOrIdlesThem) {
+  // Set up standing idle, then walking, then idle again.
+  start("#1,2,1,90,1,2,0,1,0,1,3,3,0,#7,0,#10,1,#7,1,");
+  frames(3);  // enter, set-up, the first control command
+  EXPECT_EQ(taskWork<WalkerWork>(&g_taskPool[0])->state, &leaderWalkState);
+  for (int i = 1; i < WALKER_COUNT; ++i)
+    EXPECT_EQ(taskWork<WalkerWork>(&g_taskPool[i])->state, &followerWaitState) << i;
+  frames(4);
+  for (int i = 0; i < WALKER_COUNT; ++i)
+    EXPECT_EQ(taskWork<WalkerWork>(&g_taskPool[i])->state, &idleWalkerState) << i;
 }
 
 }  // namespace
