@@ -34,6 +34,17 @@ Work* taskWork(TaskSlot* slot) {
   return reinterpret_cast<Work*>(slot->work);
 }
 
+// One update of a task whose work holds `alive` and a `state` function taking
+// the work: runs the state, then frees the slot once alive is 0. A state may
+// put a new task into its own slot (kill all, open anew); that task's alive
+// word then keeps the slot.
+template <class Work>
+void runStateTask(TaskSlot* slot) {
+  Work* w = taskWork<Work>(slot);
+  if (w->state) w->state(w);
+  if (w->alive == 0) slot->inUse = 0;
+}
+
 enum TaskFlagMode : uint32_t {
   TASK_FLAGS_STOP_UPDATE = 1,
   TASK_FLAGS_STOP_DRAW = 2,

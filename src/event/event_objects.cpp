@@ -58,11 +58,7 @@ int spawnFloorTrigger(float x, float y, float z, int32_t eventNumber) {
   return 1;
 }
 
-void runFloorTrigger(TaskSlot* slot) {
-  FloorTriggerWork* w = taskWork<FloorTriggerWork>(slot);
-  if (w->state) w->state(w);
-  if (w->alive == 0) slot->inUse = 0;
-}
+void runFloorTrigger(TaskSlot* slot) { runStateTask<FloorTriggerWork>(slot); }
 
 void drawFloorTrigger(TaskSlot*) {}
 

@@ -137,19 +137,11 @@ int startMapReload(int32_t startAlpha, int32_t map) {
   return 1;
 }
 
-void runWarp(TaskSlot* slot) {
-  WarpWork* w = warpWork(slot);
-  w->state(w);
-  if (w->alive == 0) slot->inUse = 0;
-}
+void runWarp(TaskSlot* slot) { runStateTask<WarpWork>(slot); }
 
 void runWarpWithObject(TaskSlot* slot) { runWarp(slot); }
 
-void runMapReload(TaskSlot* slot) {
-  MapReloadWork* w = reloadWork(slot);
-  w->state(w);
-  if (w->alive == 0) slot->inUse = 0;
-}
+void runMapReload(TaskSlot* slot) { runStateTask<MapReloadWork>(slot); }
 
 void drawWarp(TaskSlot* slot) { drawFadeOverlay(warpWork(slot)->alpha); }
 void drawWarpWithObject(TaskSlot* slot) { drawWarp(slot); }

@@ -43,13 +43,7 @@ int openConfirmBox(ConfirmAction answer0, ConfirmAction answer1, float left, flo
   return 1;
 }
 
-void runConfirmBox(TaskSlot* slot) {
-  ConfirmBoxWork* w = boxWork(slot);
-  w->state(w);
-  // The answer's action may have opened a new box here; only a dead one
-  // frees the slot.
-  if (w->alive == 0) slot->inUse = 0;
-}
+void runConfirmBox(TaskSlot* slot) { runStateTask<ConfirmBoxWork>(slot); }
 
 void enterConfirmInput(ConfirmBoxWork* w) { w->state = handleConfirmInput; }
 

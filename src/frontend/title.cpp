@@ -98,13 +98,7 @@ void startNewGame() {
   returnToTitle();
 }
 
-void runTitleScreen(TaskSlot* slot) {
-  TitleWork* w = titleWork(slot);
-  w->state(w);
-  // The chosen action may have opened a new title here; only a dead one
-  // frees the slot.
-  if (w->alive == 0) slot->inUse = 0;
-}
+void runTitleScreen(TaskSlot* slot) { runStateTask<TitleWork>(slot); }
 
 void enterTitleMenu(TitleWork* w) { w->state = handleTitleMenu; }
 
