@@ -60,7 +60,7 @@ class Replay : public ::testing::Test {
   harness::GameHarness h;
 };
 
-TEST_F(Replay, NewGameWalksIntoTheTower) {
+TEST_F(Replay, NewGameWalksIntoTheTowerAndBack) {
   play("new_game.keys");
 
   runTo(4);
@@ -105,6 +105,15 @@ TEST_F(Replay, NewGameWalksIntoTheTower) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(g_partyTable[i].id, ids[i]) << i;
   for (int f = 0; f < EVENT_FLAG_COUNT; ++f) EXPECT_EQ(g_eventFlags[f], f == 0 ? 1u : 0u) << "flag " << f;
   EXPECT_EQ(g_gold, START_GOLD);
+
+  // Down the stairs: back on the grassland in front of the door, facing
+  // away from it, and the set-up event does not run again.
+  runTo(420);
+  EXPECT_EQ(g_currentMap, 0);
+  EXPECT_EQ(walkerCell(0), cell(12, 4));
+  EXPECT_EQ(taskWork<WalkerWork>(&g_taskPool[0])->heading, 270);
+  EXPECT_EQ(eventRunnerWork(), nullptr);
+  EXPECT_FALSE(g_taskPool[SLOT_AUTO_RUN_EVENT].inUse);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
