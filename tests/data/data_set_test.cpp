@@ -22,14 +22,22 @@ std::string builtFile(const char* name) {
   return bytes;
 }
 
-const MapSet& sources() {
-  static const MapSet set = [] {
+const GlyphList& glyphList() {
+  static const GlyphList list = [] {
     GlyphList glyphs;
-    MapSet s;
     std::string text, error;
     EXPECT_TRUE(readTextFile(std::string(NV_DATA_SOURCE_DIR) + "/font/glyphs.txt", text));
     EXPECT_TRUE(parseGlyphList(text, glyphs, error)) << error;
-    EXPECT_TRUE(loadMapSet(NV_DATA_SOURCE_DIR, glyphs, s, error)) << error;
+    return glyphs;
+  }();
+  return list;
+}
+
+const MapSet& sources() {
+  static const MapSet set = [] {
+    MapSet s;
+    std::string error;
+    EXPECT_TRUE(loadMapSet(NV_DATA_SOURCE_DIR, glyphList(), s, error)) << error;
     return s;
   }();
   return set;
@@ -111,7 +119,7 @@ TEST(DataSet, TheEventPackDecodesToTheSourceTexts) {
   std::string dump, mapDump, error;
   std::vector<int> counts;
   ASSERT_TRUE(dumpMapPack(builtFile("mappack.dat"), mapDump, counts, error)) << error;
-  ASSERT_TRUE(dumpEventPack(pack, counts, dump, error)) << error;
+  ASSERT_TRUE(dumpEventPack(pack, counts, dump, error, &glyphList())) << error;
   const auto dumped = sections(dump, "/ epack.dat map ");
   ASSERT_EQ(dumped.size(), 23u);
   for (size_t m = 0; m < 23; ++m) {
@@ -132,10 +140,14 @@ TEST(DataSet, TheEventPackDecodesToTheSourceTexts) {
       std::istringstream in(events[e]);
       std::string line;
       std::getline(in, line);  // the section's title
-      while (std::getline(in, line) && line != "@") joined += line;
+      // Messages carry their text in a comment, which the game drops.
+      while (std::getline(in, line) && line != "@") joined += line.substr(0, line.find("  / "));
       EXPECT_EQ(joined, blocks[e]) << "event " << e + 1;
     }
   }
+  // Messages read as their text.
+  EXPECT_NE(dumped[0].find("  / ようこそ、ノルヴェスタへ！|やじるしキーで　あるけます。\n"), std::string::npos)
+      << dumped[0];
   // A new game relies on map 0's first event: an auto-run record guarded by
   // flag 0 that sets up the party and sets the flag; map 1 leads back.
   const auto map0 = cleanedBlocks(sources().texts[0].bytes);

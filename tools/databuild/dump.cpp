@@ -1,9 +1,12 @@
 #include "dump.h"
 
+#include "glyph_list.h"
+
 #include <cstdint>
 #include <cstring>
 
 #include "event_source.h"
+#include "glyph_list.h"
 #include "map_source.h"
 
 namespace databuild {
@@ -137,8 +140,44 @@ bool dumpMapPack(const std::string& file, std::string& out, std::vector<int>& ev
   return ok;
 }
 
+namespace {
+
+// The text of the glyph lines a message (#5) or question (#6) command holds,
+// "|" between lines; "" for any other command or a code not in the list.
+std::string glyphLinesOf(const std::string& command, const GlyphList& glyphs) {
+  std::vector<uint32_t> numbers;
+  size_t p = 1;  // after the '#'
+  while (p < command.size()) {
+    uint32_t v = 0;
+    int digits = 0;
+    while (p < command.size() && command[p] >= '0' && command[p] <= '9' && digits < 6) {
+      v = v * 10 + static_cast<uint32_t>(command[p++] - '0');
+      ++digits;
+    }
+    if (digits == 0 && p < command.size() && command[p] != ',') break;  // a label
+    numbers.push_back(v);
+    ++p;
+  }
+  if (numbers.empty() || (numbers[0] != 5 && numbers[0] != 6)) return "";
+  size_t at = numbers[0] == 5 ? 2 : 1;
+  const size_t lines = numbers[0] == 5 ? (numbers.size() > 1 ? numbers[1] : 0) : 3;
+  std::string text;
+  for (size_t l = 0; l < lines && l < 3; ++l) {
+    if (l) text += "|";
+    for (; at < numbers.size() && numbers[at] != 0; ++at) {
+      const uint32_t code = numbers[at];
+      if (code == 0 || code > glyphs.entries.size() || glyphs.entries[code - 1].code != code) return "";
+      text += encodeUtf8(glyphs.entries[code - 1].character);
+    }
+    ++at;  // the line's 0
+  }
+  return text;
+}
+
+}  // namespace
+
 bool dumpEventPack(const std::string& file, const std::vector<int>& eventCounts, std::string& out,
-                   std::string& error) {
+                   std::string& error, const GlyphList* glyphs) {
   constexpr size_t kTable = kMapCount * 4;
   if (file.size() < kTable) {
     error = "shorter than the 92-byte offset table";
@@ -166,14 +205,16 @@ bool dumpEventPack(const std::string& file, const std::vector<int>& eventCounts,
       out += "/ event " + std::to_string(b + 1) + (blocks[b].ok ? "" : " (too long: the game refuses it)") + "\n";
       // One command a line.
       std::string line;
+      auto endLine = [&] {
+        const std::string shown = glyphs ? glyphLinesOf(line, *glyphs) : "";
+        out += line + (shown.empty() ? "" : "  / " + shown) + "\n";
+        line.clear();
+      };
       for (char c : blocks[b].text) {
-        if (c == '#' && !line.empty()) {
-          out += line + "\n";
-          line.clear();
-        }
+        if (c == '#' && !line.empty()) endLine();
         line += c;
       }
-      if (!line.empty()) out += line + "\n";
+      if (!line.empty()) endLine();
       out += "@\n";
       if (!blocks[b].ok) ok = false;
     }

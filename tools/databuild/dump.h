@@ -7,6 +7,8 @@
 
 namespace databuild {
 
+struct GlyphList;
+
 // The archive's entry table: index, size and the detected type of each entry.
 bool dumpArchive(const std::string& file, std::string& out, std::string& error);
 // Each map's header, cell grid and event grid in the map source form;
@@ -14,8 +16,10 @@ bool dumpArchive(const std::string& file, std::string& out, std::string& error);
 bool dumpMapPack(const std::string& file, std::string& out, std::vector<int>& eventCounts,
                  std::string& error);
 // Each map's event text, decoded by the game's rules, one block per event
-// (`eventCounts` from the map pack, or empty: as many blocks as the text has).
+// and one command a line (`eventCounts` from the map pack, or empty: as many
+// blocks as the text has). With the glyph list, each message and question
+// line is also shown as its text in a comment behind its command.
 bool dumpEventPack(const std::string& file, const std::vector<int>& eventCounts, std::string& out,
-                   std::string& error);
+                   std::string& error, const GlyphList* glyphs = nullptr);
 
 }  // namespace databuild

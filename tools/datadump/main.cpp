@@ -1,14 +1,17 @@
 // Prints the game's data files as text: the archive's entry table, each map
 // of the map pack and each map's decoded event text.
-// Usage: datadump <file>...   (data.dat, mappack.dat, epack.dat; the kind is
-//        taken from the file name; a map pack given before the event pack
-//        supplies each map's event count)
+// Usage: datadump [--glyphs <glyphs.txt>] <file>...
+//        (data.dat, mappack.dat, epack.dat; the kind is taken from the file
+//        name; a map pack given before the event pack supplies each map's
+//        event count; the glyph list, by default the data set's own, shows
+//        messages as text)
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "dump.h"
+#include "glyph_list.h"
 #include "maps.h"
 
 int main(int argc, char** argv) {
@@ -16,9 +19,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: datadump <data.dat | mappack.dat | epack.dat>...\n");
     return 2;
   }
+  std::string glyphPath = NV_GLYPH_LIST;
+  int first = 1;
+  if (argc > 3 && std::string(argv[1]) == "--glyphs") {
+    glyphPath = argv[2];
+    first = 3;
+  }
+  databuild::GlyphList glyphs;
+  std::string glyphText, glyphError;
+  const bool haveGlyphs = databuild::readTextFile(glyphPath, glyphText) &&
+                          databuild::parseGlyphList(glyphText, glyphs, glyphError);
+  if (!haveGlyphs)
+    std::fprintf(stderr, "datadump: no glyph list (%s%s%s): messages shown as codes\n", glyphPath.c_str(),
+                 glyphError.empty() ? "" : ": ", glyphError.c_str());
   std::vector<int> eventCounts;
   int status = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     const std::string path = argv[i];
     std::string bytes;
     if (!databuild::readTextFile(path, bytes)) {
@@ -30,7 +46,7 @@ int main(int argc, char** argv) {
     std::string out, error;
     bool ok;
     if (name.find("mappack") != std::string::npos) ok = databuild::dumpMapPack(bytes, out, eventCounts, error);
-    else if (name.find("epack") != std::string::npos) ok = databuild::dumpEventPack(bytes, eventCounts, out, error);
+    else if (name.find("epack") != std::string::npos) ok = databuild::dumpEventPack(bytes, eventCounts, out, error, haveGlyphs ? &glyphs : nullptr);
     else ok = databuild::dumpArchive(bytes, out, error);
     std::fputs(out.c_str(), stdout);
     if (!ok) {
