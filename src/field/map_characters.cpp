@@ -134,6 +134,8 @@ void updateMapCharacter(TaskSlot* slot) {
 
 void drawMapCharacter(TaskSlot* slot) {
   WalkerWork* w = taskWork<WalkerWork>(slot);
+  // Lurking field enemies, which stay unseen, add their own test here once
+  // they exist.
   if (!isSphereInView(w->x, w->y, w->z, NPC_VIEW_RADIUS)) return;
   platform::Matrix world;
   buildWorldMatrix(&world, platform::Vec3{w->x, w->y, w->z}, &w->facing);
