@@ -24,15 +24,6 @@ constexpr float SETUP_CAMERA_EYE_HEIGHT = 60.0f;
 
 uint32_t readArg(EventRunnerWork* work) { return readNumber(&work->readPos, getEventText(work)); }
 
-// The index of the cell at column x, row y of the current map, or -1 when
-// the cell lies outside it.
-int32_t cellIndexOf(uint32_t x, uint32_t y) {
-  if (g_mapWidth <= 0 || g_mapHeight <= 0) return -1;
-  if (static_cast<int64_t>(g_mapWidth) * g_mapHeight > MAP_CELLS_MAX) return -1;
-  if (x >= static_cast<uint32_t>(g_mapWidth) || y >= static_cast<uint32_t>(g_mapHeight)) return -1;
-  return static_cast<int32_t>(y) * g_mapWidth + static_cast<int32_t>(x);
-}
-
 // Both labels of a branch, each buffer zero-filled first.
 void readBranchLabels(EventRunnerWork* work) {
   for (char* label : work->labels) {
@@ -52,6 +43,13 @@ void restoreRecord(CharacterRecord& record) {
 }
 
 }  // namespace
+
+int32_t cellIndexOf(uint32_t x, uint32_t y) {
+  if (g_mapWidth <= 0 || g_mapHeight <= 0) return -1;
+  if (static_cast<int64_t>(g_mapWidth) * g_mapHeight > MAP_CELLS_MAX) return -1;
+  if (x >= static_cast<uint32_t>(g_mapWidth) || y >= static_cast<uint32_t>(g_mapHeight)) return -1;
+  return static_cast<int32_t>(y) * g_mapWidth + static_cast<int32_t>(x);
+}
 
 void registerEventCommand(uint32_t opcode, EventHandler handler, EventStep wait) {
   if (opcode == 0 || opcode >= EVENT_OPCODE_END) return;

@@ -5,6 +5,7 @@
 #include "event/event_text.h"
 #include "field/field_hooks.h"
 #include "field/grid.h"
+#include "field/map_characters.h"
 #include "field/map_data.h"
 #include "field/walkers.h"
 #include "render/camera.h"
@@ -13,35 +14,14 @@
 
 namespace {
 
-// The walker in slot 0 while it lives, else null.
-WalkerWork* leader() {
-  if (!g_taskPool || !g_taskPool[SLOT_PARTY_WALKER_FIRST].inUse) return nullptr;
-  return taskWork<WalkerWork>(&g_taskPool[SLOT_PARTY_WALKER_FIRST]);
-}
-
 // Standing still on a cell under the player's keys.
 bool isIdle(const WalkerWork* w) { return w->subStepsLeft == 0 && w->state == leaderWalkState; }
 
 float distance(float a, float b) { return a > b ? a - b : b - a; }
 
-// The cell index of the point less the leader's; 0 when either lies off the
-// grid or there is no leader.
-int32_t cellOffsetFromLeader(float x, float z) {
-  const WalkerWork* w = leader();
-  if (!w) return 0;
-  int32_t own = cellIndexAt(x, z), theirs = cellIndexAt(w->x, w->z);
-  if (own < 0 || theirs < 0) return 0;
-  return own - theirs;
-}
-
 bool confirmPressed() { return keyPressed(KEY_Z) || keyPressed(KEY_RETURN); }
 
 }  // namespace
-
-int isLeaderAdjacent(float x, float z) {
-  int32_t d = cellOffsetFromLeader(x, z);
-  return d != 0 && (d == 1 || d == -1 || d == g_mapWidth || d == -g_mapWidth) ? 1 : 0;
-}
 
 int spawnFloorTrigger(float x, float y, float z, int32_t eventNumber) {
   TaskSlot* slot = takeFreeTaskSlot(SLOT_SHARED_FIRST, SLOT_SHARED_END);
@@ -63,7 +43,7 @@ void runFloorTrigger(TaskSlot* slot) { runStateTask<FloorTriggerWork>(slot); }
 void drawFloorTrigger(TaskSlot*) {}
 
 int isLeaderOnPoint(const FloorTriggerWork* work) {
-  const WalkerWork* w = leader();
+  const WalkerWork* w = leaderWalker();
   if (!w || !isIdle(w)) return 0;
   return distance(w->x, work->x) <= FLOOR_TRIGGER_REACH &&
                  distance(w->z, work->z) <= FLOOR_TRIGGER_REACH &&
@@ -73,7 +53,7 @@ int isLeaderOnPoint(const FloorTriggerWork* work) {
 }
 
 void triggerWaitLeave(FloorTriggerWork* work) {
-  const WalkerWork* w = leader();
+  const WalkerWork* w = leaderWalker();
   if (!w || cellIndexAt(w->x, w->z) == cellIndexAt(work->x, work->z)) return;
   if (isIdle(w)) work->state = triggerWaitStep;
 }
@@ -126,7 +106,7 @@ void drawTalkObject(TaskSlot* slot) {
 }
 
 void turnLeaderToward(const TalkObjectWork* work) {
-  WalkerWork* w = leader();
+  WalkerWork* w = leaderWalker();
   if (!w) return;
   int32_t d = cellOffsetFromLeader(work->x, work->z);
   if (d == 0) return;

@@ -33,11 +33,6 @@ struct TalkObjectWork {
   TalkObjectState state;
 };
 
-// 1 when the leader (slot 0) stands on one of the four cells next to the
-// point's cell, by cell index: the last cell of a row and the first of the
-// next count as neighbours.
-int isLeaderAdjacent(float x, float z);
-
 // A floor trigger in the first free slot of 40..89; 0 when they are full.
 int spawnFloorTrigger(float x, float y, float z, int32_t eventNumber);
 void runFloorTrigger(TaskSlot* slot);

@@ -11,3 +11,5 @@ void registerEventRunnerHooks();
 void registerPartyCommands();
 // Map change, warps and reload (commands 16, 29 and 36).
 void registerWarpCommands();
+// Map characters: the type-1 placement record and command 32.
+void registerNpcCommands();

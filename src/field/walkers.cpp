@@ -202,9 +202,13 @@ int isCoveredByEarlierWalker(const WalkerWork* work) {
   return 0;
 }
 
+WalkerWork* leaderWalker() {
+  if (!g_taskPool || !g_taskPool[SLOT_PARTY_WALKER_FIRST].inUse) return nullptr;
+  return walkerWork(&g_taskPool[SLOT_PARTY_WALKER_FIRST]);
+}
+
 int getLeaderPosition(float* x, float* z) {
-  if (g_taskPool && g_taskPool[SLOT_PARTY_WALKER_FIRST].inUse) {
-    const WalkerWork* w = taskWork<WalkerWork>(&g_taskPool[SLOT_PARTY_WALKER_FIRST]);
+  if (const WalkerWork* w = leaderWalker()) {
     *x = w->x;
     *z = w->z;
     return 1;

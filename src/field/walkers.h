@@ -46,6 +46,8 @@ void updateWalker(TaskSlot* slot);
 void drawWalker(TaskSlot* slot);
 // 1 when a live walker in a lower slot stands on this one's spot.
 int isCoveredByEarlierWalker(const WalkerWork* work);
+// The walker in slot 0 while it lives, else null.
+WalkerWork* leaderWalker();
 // 1 with the leader's position while slot 0 lives, else 0 with (0, 0).
 int getLeaderPosition(float* x, float* z);
 void countDownEncounter();

@@ -5,6 +5,7 @@
 #include "core/keyboard.h"
 #include "core/task_slots.h"
 #include "event/event_objects.h"
+#include "field/map_characters.h"
 #include "event_test_util.h"
 #include "field/walkers.h"
 
