@@ -7,8 +7,10 @@
 void registerEventTextHooks();
 // The runner: the field's startEvent hook and the commands the runner owns.
 void registerEventRunnerHooks();
-// The party's walkers under the keys or idle (command 7).
+// The party and the camera in cut scenes (commands 7, 8, 9, 18, 24, 26, 45).
 void registerPartyCommands();
+// Tagged walkers moved, spun, turned and placed (commands 11, 12, 28, 46).
+void registerMoveCommands();
 // Map change, warps and reload (commands 16, 29 and 36).
 void registerWarpCommands();
 // Map characters: the type-1 placement record and command 32.

@@ -19,6 +19,7 @@ void installGameHooks() {
   registerEventTextHooks();
   registerEventRunnerHooks();
   registerPartyCommands();
+  registerMoveCommands();
   registerNpcCommands();
   registerWarpCommands();
   registerCodeLockCommands();
