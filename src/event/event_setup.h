@@ -13,3 +13,5 @@ void registerPartyCommands();
 void registerWarpCommands();
 // Map characters: the type-1 placement record and command 32.
 void registerNpcCommands();
+// Treasure chests (command 17).
+void registerChestCommands();

@@ -21,5 +21,6 @@ void installGameHooks() {
   registerPartyCommands();
   registerNpcCommands();
   registerWarpCommands();
+  registerChestCommands();
   registerFrontendHooks();
 }
