@@ -44,13 +44,6 @@ void restoreRecord(CharacterRecord& record) {
 
 }  // namespace
 
-int32_t cellIndexOf(uint32_t x, uint32_t y) {
-  if (g_mapWidth <= 0 || g_mapHeight <= 0) return -1;
-  if (static_cast<int64_t>(g_mapWidth) * g_mapHeight > MAP_CELLS_MAX) return -1;
-  if (x >= static_cast<uint32_t>(g_mapWidth) || y >= static_cast<uint32_t>(g_mapHeight)) return -1;
-  return static_cast<int32_t>(y) * g_mapWidth + static_cast<int32_t>(x);
-}
-
 void registerEventCommand(uint32_t opcode, EventHandler handler, EventStep wait) {
   if (opcode == 0 || opcode >= EVENT_OPCODE_END) return;
   s_commands[opcode] = EventCommand{handler, wait};

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "event/event_runner.h"
+#include "field/grid.h"  // cellIndexOf
 
 inline constexpr uint32_t EVENT_OPCODE_END = 100;  // opcodes 1..99
 
@@ -21,9 +22,6 @@ struct EventCommand {
 void registerEventCommand(uint32_t opcode, EventHandler handler, EventStep wait);
 // The table entry of an opcode (empty outside 1..99).
 EventCommand eventCommand(uint32_t opcode);
-// The index of the cell at column x, row y of the current map, or -1 when
-// the cell lies outside it (a command naming such a cell does nothing).
-int32_t cellIndexOf(uint32_t x, uint32_t y);
 // Finds the next '#' from readPos and executes its command; without one
 // the event ends.
 void stepEvent(EventRunnerWork* work);

@@ -17,3 +17,5 @@ void registerWarpCommands();
 void registerNpcCommands();
 // The four-digit code lock (command 42).
 void registerCodeLockCommands();
+// Treasure chests (command 17).
+void registerChestCommands();

@@ -36,6 +36,13 @@ int32_t cellIndexAt(float x, float z) {
   return row * g_mapWidth + column;
 }
 
+int32_t cellIndexOf(uint32_t x, uint32_t y) {
+  if (g_mapWidth <= 0 || g_mapHeight <= 0) return -1;
+  if (static_cast<int64_t>(g_mapWidth) * g_mapHeight > MAP_CELLS_MAX) return -1;
+  if (x >= static_cast<uint32_t>(g_mapWidth) || y >= static_cast<uint32_t>(g_mapHeight)) return -1;
+  return static_cast<int32_t>(y) * g_mapWidth + static_cast<int32_t>(x);
+}
+
 int32_t cellAttrAt(float x, float z) {
   int32_t i = cellIndexAt(x, z);
   if (i < 0 || !g_cellAttr) return CELL_BLOCKED;

@@ -44,6 +44,9 @@ void cellToWorld(float* x, float* z);
 // The index of the cell under the point on the current map, or -1 when the
 // point lies outside the grid (-W <= x < W, -H < z <= H).
 int32_t cellIndexAt(float x, float z);
+// The index of the cell at column x, row y of the current map, or -1 when
+// the cell lies outside it (a script naming such a cell does nothing).
+int32_t cellIndexOf(uint32_t x, uint32_t y);
 // The attribute of the cell under the point; outside the grid it reads as
 // blocked.
 int32_t cellAttrAt(float x, float z);

@@ -23,5 +23,6 @@ void installGameHooks() {
   registerNpcCommands();
   registerWarpCommands();
   registerCodeLockCommands();
+  registerChestCommands();
   registerFrontendHooks();
 }

@@ -60,7 +60,7 @@ class Replay : public ::testing::Test {
   harness::GameHarness h;
 };
 
-TEST_F(Replay, NewGameWalksIntoTheTowerAndBack) {
+TEST_F(Replay, NewGameWalksIntoTheTowerAndBackThenOpensTheChest) {
   play("new_game.keys");
 
   runTo(4);
@@ -114,6 +114,21 @@ TEST_F(Replay, NewGameWalksIntoTheTowerAndBack) {
   EXPECT_EQ(taskWork<WalkerWork>(&g_taskPool[0])->heading, 270);
   EXPECT_EQ(eventRunnerWork(), nullptr);
   EXPECT_FALSE(g_taskPool[SLOT_AUTO_RUN_EVENT].inUse);
+
+  // Over the bridge to the chest's side: it gives its 500 gold once.
+  runTo(546);
+  EXPECT_EQ(walkerCell(0), cell(18, 10));
+  runTo(552);
+  EXPECT_EQ(g_gold, START_GOLD + 500);
+  EXPECT_EQ(g_eventFlags[1], 1u);
+  EXPECT_EQ(g_cellAttr[cell(18, 11)], CELL_FREE);
+  for (int s = 0; s < TASK_SLOT_COUNT; ++s)
+    EXPECT_FALSE(g_taskPool[s].inUse && g_taskPool[s].tag == 5) << "slot " << s;
+  EXPECT_TRUE(g_taskPool[SLOT_MESSAGE_WINDOW].inUse);
+  runTo(570);
+  EXPECT_FALSE(g_taskPool[SLOT_MESSAGE_WINDOW].inUse);
+  EXPECT_EQ(eventRunnerWork(), nullptr);
+  EXPECT_EQ(g_gold, START_GOLD + 500);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
