@@ -19,3 +19,5 @@ void registerNpcCommands();
 void registerCodeLockCommands();
 // Treasure chests (command 17).
 void registerChestCommands();
+// The encounter transition without a battle (command 50).
+void registerEncounterCommands();

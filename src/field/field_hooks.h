@@ -1,7 +1,7 @@
 // What the field calls in the parts above it: the event scripts (loading and
 // placing a map's events, starting an event) and the title screen. Each of
 // those fills in its own entries when the game is put together; the defaults
-// load and place nothing, start no event and open no title.
+// load and place nothing, start no event, open no title and start no battle.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,10 @@ struct FieldHooks {
   int (*startEvent)(int32_t eventNumber);
   // 1 when the title screen opened.
   int (*startTitleScreen)();
+  // 1 when the battle task was created (0 when its slot is taken). Called
+  // by the encounter transition once every task is hidden; until the battle
+  // controller fills it in, nothing starts and the field stays hidden.
+  int (*startBattle)(uint32_t returnToMap);
 };
 
 extern FieldHooks g_fieldHooks;

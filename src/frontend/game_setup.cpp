@@ -2,8 +2,10 @@
 
 #include "core/shell.h"
 #include "event/event_setup.h"
+#include "field/encounter.h"
 #include "field/field_hooks.h"
 #include "field/map_data.h"
+#include "field/walkers.h"
 #include "frontend/title.h"
 #include "render/render_hooks.h"
 #include "sound/sound.h"
@@ -15,6 +17,8 @@ void installGameHooks() {
   registerSoundHooks(g_shellHooks);
   registerStateHooks(g_shellHooks);
   registerMapDataHooks(g_shellHooks);
+  g_walkerHooks = defaultWalkerHooks();
+  registerEncounterHooks();
   g_fieldHooks = defaultFieldHooks();
   registerEventTextHooks();
   registerEventRunnerHooks();
@@ -24,5 +28,6 @@ void installGameHooks() {
   registerWarpCommands();
   registerCodeLockCommands();
   registerChestCommands();
+  registerEncounterCommands();
   registerFrontendHooks();
 }
