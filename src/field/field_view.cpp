@@ -31,10 +31,6 @@ constexpr float UI_SHEET_SIZE = 2048.0f;
 
 FieldViewWork* viewWork(TaskSlot* slot) { return taskWork<FieldViewWork>(slot); }
 
-platform::TextureHandle tileTexture(int32_t tile) {
-  return tile >= 0 && tile < TILE_TEXTURE_COUNT ? g_tileTextures[tile] : 0;
-}
-
 // A horizontal quad over the cell whose -x/+z corner is (x, z).
 void drawFlatQuad(float x, float y, float z, int32_t tile) {
   platform::WorldVertex v[4];

@@ -12,6 +12,11 @@
 platform::TextureHandle g_uiAtlas = 0;
 platform::TextureHandle g_fontTexture = 0;
 platform::TextureHandle g_tileTextures[TILE_TEXTURE_COUNT] = {};
+
+platform::TextureHandle tileTexture(int64_t tile) {
+  return tile >= 0 && tile < TILE_TEXTURE_COUNT ? g_tileTextures[tile] : 0;
+}
+
 MeshRecord g_meshes[MESH_COUNT] = {};
 MeshRecord g_shapes[SHAPE_COUNT] = {};
 uint32_t g_meshTextureCount = 0;

@@ -30,6 +30,8 @@ struct MeshRecord {
 extern platform::TextureHandle g_uiAtlas;      // entry 0, the interface sheet
 extern platform::TextureHandle g_fontTexture;  // entry 1, the font sheet
 extern platform::TextureHandle g_tileTextures[TILE_TEXTURE_COUNT];  // entries 2..26
+// The tile texture of an index, or 0 (no texture) outside the table.
+platform::TextureHandle tileTexture(int64_t tile);
 extern MeshRecord g_meshes[MESH_COUNT];  // by model id, entries 104..133
 extern MeshRecord g_shapes[SHAPE_COUNT];
 // Material textures taken from data.dat so far (entries 27 upward).
