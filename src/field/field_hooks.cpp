@@ -1,11 +1,17 @@
 #include "field/field_hooks.h"
 
+#include "core/task_pool.h"
+
 namespace {
 int noEventTexts(const char*) { return 1; }
 void noPlacement() {}
 int noEvent(int32_t) { return 0; }
 int noTitle() { return 0; }
-int noBattle(uint32_t) { return 0; }
+// Without battles the hidden, frozen field runs and draws again.
+int noBattle(uint32_t) {
+  setAllTaskFlags(TASK_FLAGS_RUN_BOTH);
+  return 0;
+}
 }  // namespace
 
 FieldHooks defaultFieldHooks() {

@@ -16,7 +16,7 @@ struct FieldHooks {
   int (*startTitleScreen)();
   // 1 when the battle task was created (0 when its slot is taken). Called
   // by the encounter transition once every task is hidden; until the battle
-  // controller fills it in, nothing starts and the field stays hidden.
+  // controller fills it in, no battle starts and the field comes back.
   int (*startBattle)(uint32_t returnToMap);
 };
 

@@ -183,6 +183,17 @@ TEST_F(Encounter, WithoutABattleTheTransitionOnlyEnds) {
   EXPECT_EQ(g_taskPool[0].updateOn, 1u);
 }
 
+TEST_F(Encounter, UntilBattlesExistTheFieldComesBackAfterTheTransition) {
+  g_fieldHooks.startBattle = defaultFieldHooks().startBattle;
+  spawnAt(3);
+  setAllTaskFlags(TASK_FLAGS_STOP_UPDATE);
+  ASSERT_EQ(startEncounterEffect(0), 1);
+  h.step(19);
+  EXPECT_FALSE(effectLive());
+  EXPECT_EQ(g_taskPool[0].drawOn, 1u);
+  EXPECT_EQ(g_taskPool[0].updateOn, 1u);
+}
+
 TEST_F(Encounter, QuadsStartBeyondTheEdgesAndTheirCornersTurnWithTheAngle) {
   ASSERT_EQ(startEncounterEffect(1), 1);
   const EncounterEffectWork* w = effect();
