@@ -63,10 +63,6 @@ void leaveGallery(GalleryWork* w) {
   requestSound(SOUND_PUYO, 0);
 }
 
-void setDepthTest(bool on) {
-  if (g_device) g_device->setRenderState(platform::RenderState::DepthTest, on);
-}
-
 void drawUi(float x, float y, const float* rect) {
   drawImage(x, y, rect, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
 }
