@@ -6,6 +6,8 @@
 #include "field/field_hooks.h"
 #include "field/map_data.h"
 #include "frontend/confirm_box.h"
+#include "frontend/model_gallery.h"
+#include "frontend/options_screen.h"
 #include "frontend/picture_screen.h"
 #include "render/menu_widgets.h"
 #include "render/primitives.h"
@@ -46,9 +48,9 @@ void startTitleFromShell() { startTitleScreen(); }
 
 }  // namespace
 
-// Options, load and the gallery set their entries when they are built.
+// Loading sets its entry when it is built.
 TitleAction g_titleActions[TITLE_ITEM_COUNT] = {
-    askNewGame, askQuit, nullptr, nullptr, openPictureScreen, nullptr,
+    askNewGame, askQuit, openOptionsFromTitle, nullptr, openPictureScreen, openGalleryFromTitle,
 };
 
 int startTitleScreen() {

@@ -120,6 +120,10 @@ void buildWorldMatrixTilted(Matrix* out, const Vec3& position, float* heading, f
   *heading = h;
 }
 
+void setDepthTest(bool on) {
+  if (g_device) g_device->setRenderState(platform::RenderState::DepthTest, on);
+}
+
 void drawMesh(const MeshRecord* record, const Matrix& world) {
   if (!g_device || !record->mesh) return;
   g_device->setTransform(platform::TransformKind::World, world);

@@ -38,6 +38,8 @@ void buildWorldMatrix(platform::Matrix* out, const platform::Vec3& position, flo
 // Rotation y (-90 - heading), rotation z, rotation x, then translation.
 void buildWorldMatrixTilted(platform::Matrix* out, const platform::Vec3& position, float* heading,
                             float tiltX, float tiltZ);
+// The depth test on or off, for flat overlays that must not hide later models.
+void setDepthTest(bool on);
 // A model with its materials; lighting is on for it and off after it.
 void drawMesh(const MeshRecord* record, const platform::Matrix& world);
 void drawShapeAt(const MeshRecord* shape, const platform::Vec3& position);
