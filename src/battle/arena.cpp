@@ -161,14 +161,14 @@ void drawArenaWallAlongX(float x, float y, float z, uint32_t tile) {
 
 // Over the blocks and the units alike: the depth test is off around it.
 void drawRangeOverlay() {
-  if (g_device) g_device->setRenderState(platform::RenderState::DepthTest, false);
+  setDepthTest(false);
   for (int r = 0; r < ARENA_SIZE; ++r)
     for (int c = 0; c < ARENA_SIZE; ++c)
       if (g_rangeMap[r * ARENA_SIZE + c] >= 0)
         drawCellTop(-ARENA_HALF + CELL_SIZE * static_cast<float>(c), RANGE_OVERLAY_Y,
                     ARENA_HALF - CELL_SIZE * static_cast<float>(r), RANGE_OVERLAY_COLOUR,
                     RANGE_OVERLAY_TILE);
-  if (g_device) g_device->setRenderState(platform::RenderState::DepthTest, true);
+  setDepthTest(true);
 }
 
 void clearRangeMap() {
