@@ -1,6 +1,7 @@
 #include "battle/arena.h"
 
 #include "core/task_slots.h"
+#include "field/field_view.h"
 #include "field/grid.h"
 #include "field/map_data.h"
 #include "field/walkers.h"
@@ -142,21 +143,11 @@ void drawArenaBlockWalls(float x, float y, float z, uint32_t wallTile) {
 }
 
 void drawArenaWallAlongZ(float x, float y, float z, uint32_t tile) {
-  platform::WorldVertex v[4];
-  setWorldVertex(&v[0], x, y, z, 0.0f, 0.0f);
-  setWorldVertex(&v[1], x, y, z - CELL_SIZE, 1.0f, 0.0f);
-  setWorldVertex(&v[2], x, y - ARENA_BLOCK_HEIGHT, z - CELL_SIZE, 1.0f, 1.0f);
-  setWorldVertex(&v[3], x, y - ARENA_BLOCK_HEIGHT, z, 0.0f, 1.0f);
-  drawWorldQuad(v, OPAQUE_WHITE, tileTexture(tile));
+  drawHangingWall(x, z, x, z - CELL_SIZE, y, ARENA_BLOCK_HEIGHT, tile);
 }
 
 void drawArenaWallAlongX(float x, float y, float z, uint32_t tile) {
-  platform::WorldVertex v[4];
-  setWorldVertex(&v[0], x, y, z, 0.0f, 0.0f);
-  setWorldVertex(&v[1], x + CELL_SIZE, y, z, 1.0f, 0.0f);
-  setWorldVertex(&v[2], x + CELL_SIZE, y - ARENA_BLOCK_HEIGHT, z, 1.0f, 1.0f);
-  setWorldVertex(&v[3], x, y - ARENA_BLOCK_HEIGHT, z, 0.0f, 1.0f);
-  drawWorldQuad(v, OPAQUE_WHITE, tileTexture(tile));
+  drawHangingWall(x, z, x + CELL_SIZE, z, y, ARENA_BLOCK_HEIGHT, tile);
 }
 
 // Over the blocks and the units alike: the depth test is off around it.

@@ -150,22 +150,21 @@ void drawBlockWalls(float x, float height, float z, int32_t row, int32_t column)
     drawWallFacingZ(x, height, z - CELL_SIZE, tile);
 }
 
-void drawWallFacingX(float x, float height, float z, int32_t tile) {
+void drawHangingWall(float x0, float z0, float x1, float z1, float top, float depth, int64_t tile) {
   platform::WorldVertex v[4];
-  setWorldVertex(&v[0], x, height, z, 0.0f, 0.0f);
-  setWorldVertex(&v[1], x, height, z - CELL_SIZE, 1.0f, 0.0f);
-  setWorldVertex(&v[2], x, height - WALL_DEPTH, z - CELL_SIZE, 1.0f, 1.0f);
-  setWorldVertex(&v[3], x, height - WALL_DEPTH, z, 0.0f, 1.0f);
+  setWorldVertex(&v[0], x0, top, z0, 0.0f, 0.0f);
+  setWorldVertex(&v[1], x1, top, z1, 1.0f, 0.0f);
+  setWorldVertex(&v[2], x1, top - depth, z1, 1.0f, 1.0f);
+  setWorldVertex(&v[3], x0, top - depth, z0, 0.0f, 1.0f);
   drawWorldQuad(v, QUAD_COLOUR, tileTexture(tile));
 }
 
+void drawWallFacingX(float x, float height, float z, int32_t tile) {
+  drawHangingWall(x, z, x, z - CELL_SIZE, height, WALL_DEPTH, tile);
+}
+
 void drawWallFacingZ(float x, float height, float z, int32_t tile) {
-  platform::WorldVertex v[4];
-  setWorldVertex(&v[0], x, height, z, 0.0f, 0.0f);
-  setWorldVertex(&v[1], x + CELL_SIZE, height, z, 1.0f, 0.0f);
-  setWorldVertex(&v[2], x + CELL_SIZE, height - WALL_DEPTH, z, 1.0f, 1.0f);
-  setWorldVertex(&v[3], x, height - WALL_DEPTH, z, 0.0f, 1.0f);
-  drawWorldQuad(v, QUAD_COLOUR, tileTexture(tile));
+  drawHangingWall(x, z, x + CELL_SIZE, z, height, WALL_DEPTH, tile);
 }
 
 void drawFieldHud() {

@@ -44,6 +44,9 @@ void drawWaterQuad(float x, float level, float z);
 void drawCellBlock(float x, float z, int32_t row, int32_t column);
 void drawTileBlock(float x, float height, float z, int32_t tile);
 void drawBlockWalls(float x, float height, float z, int32_t row, int32_t column);
+// A wall from (x0, z0) to (x1, z1) hanging `depth` down from `top`, the
+// tile stretched over it once.
+void drawHangingWall(float x0, float z0, float x1, float z1, float top, float depth, int64_t tile);
 // A wall in the plane x = const, across the cell's z span.
 void drawWallFacingX(float x, float height, float z, int32_t tile);
 // A wall in the plane z = const, across the cell's x span.
