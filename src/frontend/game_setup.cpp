@@ -5,6 +5,7 @@
 #include "field/field_hooks.h"
 #include "field/map_data.h"
 #include "frontend/title.h"
+#include "menu/menu_hooks.h"
 #include "render/render_hooks.h"
 #include "sound/sound.h"
 #include "state/party.h"
@@ -24,5 +25,7 @@ void installGameHooks() {
   registerWarpCommands();
   registerCodeLockCommands();
   registerChestCommands();
+  g_menuHooks = defaultMenuHooks();
+  registerMenuHooks();
   registerFrontendHooks();
 }

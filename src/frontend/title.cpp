@@ -7,6 +7,7 @@
 #include "field/map_data.h"
 #include "frontend/confirm_box.h"
 #include "frontend/picture_screen.h"
+#include "menu/menu_hooks.h"
 #include "render/menu_widgets.h"
 #include "render/primitives.h"
 #include "render/resources.h"
@@ -151,4 +152,5 @@ void drawTitleScreen(TaskSlot* slot) {
 void registerFrontendHooks() {
   g_shellHooks.startTitleScreen = startTitleFromShell;
   g_fieldHooks.startTitleScreen = startTitleScreen;
+  g_menuHooks.returnToTitle = returnToTitle;
 }
