@@ -7,6 +7,7 @@
 #include "field/map_data.h"
 #include "field/walkers.h"
 #include "frontend/title.h"
+#include "menu/menu_hooks.h"
 #include "render/render_hooks.h"
 #include "sound/sound.h"
 #include "state/party.h"
@@ -29,5 +30,7 @@ void installGameHooks() {
   registerCodeLockCommands();
   registerChestCommands();
   registerEncounterCommands();
+  g_menuHooks = defaultMenuHooks();
+  registerMenuHooks();
   registerFrontendHooks();
 }

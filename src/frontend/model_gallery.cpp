@@ -63,10 +63,6 @@ void leaveGallery(GalleryWork* w) {
   requestSound(SOUND_PUYO, 0);
 }
 
-void drawUi(float x, float y, const float* rect) {
-  drawImage(x, y, rect, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
-}
-
 }  // namespace
 
 void openGalleryFromTitle() {
@@ -154,10 +150,10 @@ void drawModelGallery(TaskSlot* slot) {
     buildWorldMatrix(&world, position, &heading);
     drawMesh(&g_meshes[i], world);
   }
-  drawUi(LEFT_ARROW_X, ARROW_Y, LEFT_ARROW_RECT);
-  drawUi(RIGHT_ARROW_X, ARROW_Y, RIGHT_ARROW_RECT);
+  drawUiImage(LEFT_ARROW_X, ARROW_Y, LEFT_ARROW_RECT);
+  drawUiImage(RIGHT_ARROW_X, ARROW_Y, RIGHT_ARROW_RECT);
   drawLargeNumber(COUNT_X, COUNT_Y, w->selected + 1);
-  drawUi(SLASH_X, SLASH_Y, SLASH_RECT);
+  drawUiImage(SLASH_X, SLASH_Y, SLASH_RECT);
   drawLargeNumber(TOTAL_X, COUNT_Y, GALLERY_MODEL_COUNT);
-  drawUi(0, 0, HEADER_RECT);
+  drawUiImage(0, 0, HEADER_RECT);
 }

@@ -35,10 +35,6 @@ constexpr OptionRowLook ROW_LOOKS[OPTION_ROW_COUNT] = {
 
 OptionsWork* optionsWork(TaskSlot* slot) { return taskWork<OptionsWork>(slot); }
 
-void drawUi(float x, float y, const float* rect) {
-  drawImage(x, y, rect, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
-}
-
 }  // namespace
 
 int openOptions(float panelY, uint32_t mode) {
@@ -96,13 +92,13 @@ void drawOptionsScreen(TaskSlot* slot) {
 
 void drawOptionsPanel(const OptionsWork* w) {
   const float py = w->panelY;
-  drawUi(0, py, PANEL_RECT);
+  drawUiImage(0, py, PANEL_RECT);
   drawImageCentredX(CAPTION_RECT, py + CAPTION_DY, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
   for (int i = 0; i < OPTION_ROW_COUNT; ++i) {
     const float y = py + FIRST_ROW_DY + ROW_SPACING * static_cast<float>(i);
-    drawUi(LABEL_X, y, ROW_LOOKS[i].label);
-    if (i == w->cursor) drawUi(CURSOR_X, y, MENU_CURSOR_RECT);
-    drawUi(VALUE_X, y, ROW_LOOKS[i].value[w->value[i] == 0 ? 0 : 1]);
+    drawUiImage(LABEL_X, y, ROW_LOOKS[i].label);
+    if (i == w->cursor) drawUiImage(CURSOR_X, y, MENU_CURSOR_RECT);
+    drawUiImage(VALUE_X, y, ROW_LOOKS[i].value[w->value[i] == 0 ? 0 : 1]);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "frontend/model_gallery.h"
 #include "frontend/options_screen.h"
 #include "frontend/picture_screen.h"
+#include "menu/menu_hooks.h"
 #include "render/menu_widgets.h"
 #include "render/primitives.h"
 #include "render/resources.h"
@@ -39,10 +40,6 @@ constexpr TitleItemLook ITEM_LOOKS[TITLE_ITEM_COUNT] = {
 };
 
 TitleWork* titleWork(TaskSlot* slot) { return taskWork<TitleWork>(slot); }
-
-void drawUi(float x, float y, const float* rect) {
-  drawImage(x, y, rect, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
-}
 
 void startTitleFromShell() { startTitleScreen(); }
 
@@ -131,26 +128,22 @@ void handleTitleMenu(TitleWork* w) {
   action();
 }
 
-void drawUiRectAt(float x, float y, float left, float top, float right, float bottom) {
-  const float rect[4] = {left, top, right, bottom};
-  drawUi(x, y, rect);
-}
-
 void drawTitleScreen(TaskSlot* slot) {
   const TitleWork* w = titleWork(slot);
   drawUiRectAt(0, 0, 0, 0, 640, 480);
   drawImageCentredX(LOGO_RECT, LOGO_Y, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
-  drawUi(CAPTION_X, CAPTION_Y, CAPTION_RECT);
+  drawUiImage(CAPTION_X, CAPTION_Y, CAPTION_RECT);
   drawImageCentredX(MENU_PANEL_RECT, MENU_PANEL_Y, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
   for (int i = 0; i < TITLE_ITEM_COUNT; ++i) {
     const TitleItemLook& item = ITEM_LOOKS[i];
-    if (i == w->selected) drawUi(item.cellX, item.cellY, HIGHLIGHT_RECT);
+    if (i == w->selected) drawUiImage(item.cellX, item.cellY, HIGHLIGHT_RECT);
     const float width = item.image[2] - item.image[0];
-    drawUi(item.cellX + (ITEM_CELL_WIDTH - width) / 2, item.cellY, item.image);
+    drawUiImage(item.cellX + (ITEM_CELL_WIDTH - width) / 2, item.cellY, item.image);
   }
 }
 
 void registerFrontendHooks() {
   g_shellHooks.startTitleScreen = startTitleFromShell;
   g_fieldHooks.startTitleScreen = startTitleScreen;
+  g_menuHooks.returnToTitle = returnToTitle;
 }

@@ -54,8 +54,6 @@ void runTitleScreen(TaskSlot* slot);
 void drawTitleScreen(TaskSlot* slot);
 void enterTitleMenu(TitleWork* work);
 void handleTitleMenu(TitleWork* work);
-// An interface-sheet image at its own size at (x, y).
-void drawUiRectAt(float x, float y, float left, float top, float right, float bottom);
 
 // The shell's and the field's title hooks.
 void registerFrontendHooks();

@@ -8,6 +8,15 @@
 #include "render/resources.h"
 #include "sound/sound.h"
 
+void drawUiImage(float x, float y, const float* texelRect) {
+  drawImage(x, y, texelRect, UI_SHEET_SIZE, UI_SHEET_SIZE, 0xFFFFFFFF, g_uiAtlas);
+}
+
+void drawUiRectAt(float x, float y, float left, float top, float right, float bottom) {
+  const float rect[4] = {left, top, right, bottom};
+  drawUiImage(x, y, rect);
+}
+
 uint32_t menuCursorStep(uint32_t* cursor, uint32_t count) {
   // Signed, so that Up from row 0 wraps to the last row.
   const int64_t last = static_cast<int64_t>(count) - 1;

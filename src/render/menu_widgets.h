@@ -19,6 +19,11 @@ inline constexpr float MENU_ROW_SPACING = 27;
 inline constexpr float MENU_CURSOR_DX = 2;
 inline constexpr float FRAME_BORDER = 2;
 
+// An image of the interface sheet at (x, y), opaque white; its rectangle as
+// left, top, right, bottom.
+void drawUiImage(float x, float y, const float* texelRect);
+void drawUiRectAt(float x, float y, float left, float top, float right, float bottom);
+
 // Moves a vertical cursor over `count` rows by this frame's keys (Down, else
 // Up, else Return or Z confirms, which gives 1); both directions wrap.
 // A count of 0 leaves the cursor where it is.
