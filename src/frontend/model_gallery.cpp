@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t WHITE = 0xFFFFFFFF;
 constexpr float BACKDROP_TILE[4] = {404, 596, 436, 628};
 constexpr float LEFT_ARROW_RECT[4] = {519, 675, 551, 707};
 constexpr float RIGHT_ARROW_RECT[4] = {519, 641, 551, 673};
