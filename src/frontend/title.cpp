@@ -7,6 +7,7 @@
 #include "field/map_data.h"
 #include "frontend/confirm_box.h"
 #include "frontend/picture_screen.h"
+#include "frontend/save_screen.h"
 #include "render/menu_widgets.h"
 #include "render/primitives.h"
 #include "render/resources.h"
@@ -46,9 +47,9 @@ void startTitleFromShell() { startTitleScreen(); }
 
 }  // namespace
 
-// Options, load and the gallery set their entries when they are built.
+// Options and the gallery set their entries when they are built.
 TitleAction g_titleActions[TITLE_ITEM_COUNT] = {
-    askNewGame, askQuit, nullptr, nullptr, openPictureScreen, nullptr,
+    askNewGame, askQuit, nullptr, openLoadFromTitle, openPictureScreen, nullptr,
 };
 
 int startTitleScreen() {
