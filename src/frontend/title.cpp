@@ -9,6 +9,7 @@
 #include "frontend/model_gallery.h"
 #include "frontend/options_screen.h"
 #include "frontend/picture_screen.h"
+#include "frontend/save_screen.h"
 #include "menu/menu_hooks.h"
 #include "render/menu_widgets.h"
 #include "render/primitives.h"
@@ -45,9 +46,8 @@ void startTitleFromShell() { startTitleScreen(); }
 
 }  // namespace
 
-// Loading sets its entry when it is built.
 TitleAction g_titleActions[TITLE_ITEM_COUNT] = {
-    askNewGame, askQuit, openOptionsFromTitle, nullptr, openPictureScreen, openGalleryFromTitle,
+    askNewGame, askQuit, openOptionsFromTitle, openLoadFromTitle, openPictureScreen, openGalleryFromTitle,
 };
 
 int startTitleScreen() {
@@ -146,4 +146,5 @@ void registerFrontendHooks() {
   g_shellHooks.startTitleScreen = startTitleFromShell;
   g_fieldHooks.startTitleScreen = startTitleScreen;
   g_menuHooks.returnToTitle = returnToTitle;
+  g_menuHooks.openSaveScreen = openSaveScreen;
 }
