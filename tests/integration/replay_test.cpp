@@ -132,4 +132,26 @@ TEST_F(Replay, NewGameWalksIntoTheTowerAndBackThenOpensTheChest) {
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
+TEST_F(Replay, AGameSavedOnTheFieldLoadsBackWhereItWasSaved) {
+  play("save_and_load.keys");
+  runTo(99);
+  ASSERT_EQ(walkerCell(0), cell(12, 11));
+  runTo(139);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+  EXPECT_EQ(g_taskPool[0].updateOn, 1u);  // the field runs again
+  runTo(169);
+  EXPECT_EQ(walkerCell(0), cell(12, 8));
+  g_gold = 1234;  // changed after saving: the load brings 2000 back
+  runTo(240);
+  EXPECT_EQ(g_currentMap, 0);
+  EXPECT_EQ(walkerCell(0), cell(12, 11));
+  EXPECT_EQ(g_gold, START_GOLD);
+  EXPECT_EQ(g_eventFlags[0], 1u);
+  ASSERT_EQ(g_partyCount, 4);
+  EXPECT_EQ(g_partyTable[0].id, 4u);
+  EXPECT_EQ(eventRunnerWork(), nullptr);
+  EXPECT_EQ(g_taskPool[SLOT_SAVE_LOAD_SCREEN].inUse, 0u);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
 }  // namespace
