@@ -46,9 +46,6 @@ constexpr float CORNER_X = 4, CORNER_Y = 4, TIME_INDENT = 8;
 
 SaveScreenWork* screenWork(TaskSlot* slot) { return taskWork<SaveScreenWork>(slot); }
 
-void drawUi(float x, float y, const float* rect) {
-  drawImage(x, y, rect, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
-}
 void drawUiCentred(const float* rect, float y) {
   drawImageCentredX(rect, y, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
 }
@@ -202,7 +199,7 @@ void waitCannotSaveMessage(SaveScreenWork* w) {
 void drawSaveTime(float x, float y, uint32_t exists, const platform::LocalTime& t) {
   float pen = x + TIME_INDENT;
   if (!exists) {
-    drawUi(pen, y, EMPTY_PLATE_RECT);
+    drawUiImage(pen, y, EMPTY_PLATE_RECT);
     return;
   }
   const int32_t parts[5] = {t.year, t.month, t.day, t.hour, t.minute};
@@ -218,10 +215,10 @@ void drawSaveScreen(TaskSlot* slot) {
   const bool loading = w->mode == SAVE_MODE_LOAD;
   if (!w->fromField)
     fillScreenWithTile(BACKDROP_TILE[0], BACKDROP_TILE[1], BACKDROP_TILE[2], BACKDROP_TILE[3]);
-  drawUi(LIST_X, PANEL_Y, PANEL_RECT);
-  drawUi(RIGHT_PANEL_X, PANEL_Y, PANEL_RECT);
-  drawUi(LEVEL_X, PANEL_Y, LEVEL_LABEL_RECT);
-  drawUi(CURSOR_X, CURSOR_Y + ROW_SPACING * static_cast<float>(w->cursor), MENU_CURSOR_RECT);
+  drawUiImage(LIST_X, PANEL_Y, PANEL_RECT);
+  drawUiImage(RIGHT_PANEL_X, PANEL_Y, PANEL_RECT);
+  drawUiImage(LEVEL_X, PANEL_Y, LEVEL_LABEL_RECT);
+  drawUiImage(CURSOR_X, CURSOR_Y + ROW_SPACING * static_cast<float>(w->cursor), MENU_CURSOR_RECT);
   for (int32_t n = 0; n < SAVE_FILE_COUNT; ++n) {
     const float y = ROW_Y + ROW_SPACING * static_cast<float>(n);
     drawNumber(NUMBER_X, y, n + 1);
@@ -240,5 +237,5 @@ void drawSaveScreen(TaskSlot* slot) {
     drawUiCentred(NO_DATA_PLATE_RECT, MESSAGE_Y);
   else if (w->state == waitCannotSaveMessage)
     drawUiCentred(CANNOT_SAVE_PLATE_RECT, MESSAGE_Y);
-  drawUi(CORNER_X, CORNER_Y, CORNER_LABEL_RECT);
+  drawUiImage(CORNER_X, CORNER_Y, CORNER_LABEL_RECT);
 }
