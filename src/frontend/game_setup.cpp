@@ -7,6 +7,7 @@
 #include "field/map_data.h"
 #include "field/walkers.h"
 #include "frontend/title.h"
+#include "menu/inn.h"
 #include "menu/menu_hooks.h"
 #include "render/render_hooks.h"
 #include "sound/sound.h"
@@ -32,5 +33,6 @@ void installGameHooks() {
   registerEncounterCommands();
   g_menuHooks = defaultMenuHooks();
   registerMenuHooks();
+  registerInnCommands();
   registerFrontendHooks();
 }

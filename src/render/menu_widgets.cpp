@@ -94,12 +94,12 @@ void drawMenuWindow(float x, float y, uint32_t cursor, int32_t optionCount, uint
   }
 }
 
-void fillScreenWithTile(float left, float top, float right, float bottom) {
+void fillScreenWithTile(float left, float top, float right, float bottom, uint32_t colour) {
   const float rect[4] = {left, top, right, bottom};
   for (int row = 0; row < 15; ++row)
     for (int column = 0; column < 20; ++column)
       drawImage(32.0f * static_cast<float>(column), 32.0f * static_cast<float>(row), rect,
-                UI_SHEET_SIZE, UI_SHEET_SIZE, 0xFFFFFFFF, g_uiAtlas);
+                UI_SHEET_SIZE, UI_SHEET_SIZE, colour, g_uiAtlas);
 }
 
 void squareCornersAround(platform::Vec3 corners[4], const platform::Vec3& centre, float height,

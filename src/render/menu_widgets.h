@@ -46,8 +46,10 @@ float drawTintedFrameCentredX(float y, const float* frame, float sheetWidth, flo
 void drawMenuWindow(float x, float y, uint32_t cursor, int32_t optionCount, uint32_t tint,
                     const float* frame, const float* title, const float (*optionRects)[4],
                     uint32_t optionRectCount, const uint32_t* optionIds);
-// Covers the 640 x 480 screen with 20 x 15 copies of a 32 x 32 image.
-void fillScreenWithTile(float left, float top, float right, float bottom);
+// Covers the 640 x 480 screen with 20 x 15 copies of a 32 x 32 image in the
+// colour (opaque white unless given).
+void fillScreenWithTile(float left, float top, float right, float bottom,
+                        uint32_t colour = 0xFFFFFFFF);
 
 // Corners at `distance` from the centre along the headings 135, 45, 315 and
 // 225 degrees, all at `height`.
