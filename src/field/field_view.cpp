@@ -5,6 +5,7 @@
 #include "core/task_slots.h"
 #include "field/grid.h"
 #include "field/map_data.h"
+#include "field/name_plate.h"
 #include "platform/math3d.h"
 #include "core/util.h"
 #include "render/camera.h"
@@ -102,6 +103,7 @@ void drawFieldView(TaskSlot* slot) {
   if (g_device) g_device->setTransform(platform::TransformKind::World, platform::matrixIdentity());
   drawMapTiles(viewWork(slot)->waterLevel);
   drawFieldHud();
+  drawMapNamePlate(0.0f, 0.0f, g_currentMap);
 }
 
 void drawMapTiles(float waterLevel) {
