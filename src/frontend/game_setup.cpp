@@ -8,6 +8,7 @@
 #include "field/walkers.h"
 #include "frontend/title.h"
 #include "menu/inn.h"
+#include "menu/shop.h"
 #include "menu/menu_hooks.h"
 #include "render/render_hooks.h"
 #include "sound/sound.h"
@@ -34,5 +35,6 @@ void installGameHooks() {
   g_menuHooks = defaultMenuHooks();
   registerMenuHooks();
   registerInnCommands();
+  registerShopCommands();
   registerFrontendHooks();
 }
