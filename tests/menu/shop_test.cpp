@@ -9,7 +9,9 @@
 #include "core/task_slots.h"
 #include "event/event_test_util.h"
 #include "event/runner_parts.h"
+#include "render/menu_widgets.h"
 #include "render/message_window.h"
+#include "render/ui_test_util.h"
 #include "state/inventory.h"
 #include "state/party.h"
 
@@ -56,6 +58,17 @@ class Shop : public EventTest {
   static TaskSlot* slot() { return &g_taskPool[SLOT_SHOP]; }
   static ShopWork* shop() { return taskWork<ShopWork>(slot()); }
   static bool flagSet() { return g_eventFlags[1] != 0; }
+  // Whether the last frame drew the sheet image at (x, y).
+  bool drawn(const Rect4& texel, float x, float y) const {
+    for (const ScreenImage& s : screenImages(h.graphics, UI_SHEET_SIZE))
+      if (s.texel == texel && s.screen.l == x && s.screen.t == y) return true;
+    return false;
+  }
+  bool anyDrawn(const Rect4& texel) const {
+    for (const ScreenImage& s : screenImages(h.graphics, UI_SHEET_SIZE))
+      if (s.texel == texel) return true;
+    return false;
+  }
 };
 
 TEST_F(Shop, OpensWithTheListedItemsAndKeepsAtMostTwelveKnownIds) {
@@ -282,6 +295,35 @@ TEST_F(Shop, AnEmptyBuyListCannotBeChosenFrom) {
   EXPECT_EQ(shop()->state, &pickItemToBuy);
   EXPECT_EQ(shop()->listCursor, 0);
   EXPECT_EQ(g_gold, 1000);
+}
+
+TEST_F(Shop, EachStateDrawsItsWindows) {
+  const Rect4 topTitle{468, 1562, 565, 1580}, buyHeading{627, 891, 817, 916},
+      buyTitle{663, 945, 826, 965}, buyConfirm{580, 1095, 634, 1113},
+      sellHeading{627, 918, 816, 943}, empty{423, 1476, 575, 1494};
+  const TexelRect& n = g_itemTable[LONGSWORD].nameRect;
+  g_inventory[1] = {HERB, 2};
+  open("2,0,11");
+  frame();
+  EXPECT_TRUE(anyDrawn(topTitle));
+  press({D, R});
+  frame();
+  EXPECT_TRUE(drawn(buyHeading, 0, 68));
+  EXPECT_TRUE(drawn({n.left, n.top, n.right, n.bottom}, 16, 153));  // second row
+  EXPECT_FALSE(anyDrawn(buyTitle) || anyDrawn(topTitle));
+  press({R});
+  frame();
+  EXPECT_TRUE(anyDrawn(buyHeading) && anyDrawn(buyTitle));
+  EXPECT_FALSE(anyDrawn(buyConfirm));
+  press({R});
+  frame();
+  EXPECT_TRUE(anyDrawn(buyTitle) && anyDrawn(buyConfirm));
+  press({R, E, E, U, R});
+  frame();
+  EXPECT_TRUE(drawn(sellHeading, 0, 68));
+  EXPECT_TRUE(drawn(empty, 20, 140));   // row 0 is empty
+  EXPECT_FALSE(drawn(empty, 20, 165));  // row 1 holds the herbs
+  EXPECT_TRUE(drawn({228, 620, 239, 641}, 6, 140));
 }
 
 }  // namespace
