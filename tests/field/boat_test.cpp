@@ -27,7 +27,9 @@ class Boat : public FieldTest {
     FieldTest::SetUp();
     registerBoatHooks();
     g_menuCalls = 0;
-    g_boatHooks.openFieldMenuOnKeyNoSave = [] { return keyHeld(KEY_SHIFT) ? (++g_menuCalls, 1) : 0; };
+    g_boatHooks.openFieldMenuOnKeyNoSave = [] {
+      return keyHeld(KEY_SHIFT) ? (++g_menuCalls, 1) : 0;
+    };
     for (InventorySlot& s : g_inventory) s = InventorySlot{ITEM_NONE, 0};
     loadRows({
         "##########",
