@@ -2,6 +2,7 @@
 
 #include "core/shell.h"
 #include "event/event_setup.h"
+#include "field/boat.h"
 #include "field/encounter.h"
 #include "field/field_hooks.h"
 #include "field/map_data.h"
@@ -22,6 +23,7 @@ void installGameHooks() {
   registerMapDataHooks(g_shellHooks);
   g_walkerHooks = defaultWalkerHooks();
   registerEncounterHooks();
+  registerBoatHooks();
   g_fieldHooks = defaultFieldHooks();
   registerEventTextHooks();
   registerEventRunnerHooks();

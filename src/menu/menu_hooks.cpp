@@ -1,6 +1,7 @@
 #include "menu/menu_hooks.h"
 
 #include "core/task_pool.h"
+#include "field/boat.h"
 #include "field/walkers.h"
 #include "menu/field_menu.h"
 
@@ -13,10 +14,14 @@ int noSaveScreen(int32_t, int32_t) {
 }
 void noCommandMenu() { setAllTaskFlags(TASK_FLAGS_RUN_BOTH); }
 int openFieldMenuFromLeader() { return static_cast<int>(openFieldMenuOnKey()); }
+int openFieldMenuFromBoat() { return static_cast<int>(openFieldMenuOnKeyNoSave()); }
 }  // namespace
 
 MenuHooks defaultMenuHooks() { return MenuHooks{noTitle, noSaveScreen, noCommandMenu}; }
 
 MenuHooks g_menuHooks = defaultMenuHooks();
 
-void registerMenuHooks() { g_walkerHooks.openFieldMenuOnKey = openFieldMenuFromLeader; }
+void registerMenuHooks() {
+  g_walkerHooks.openFieldMenuOnKey = openFieldMenuFromLeader;
+  g_boatHooks.openFieldMenuOnKeyNoSave = openFieldMenuFromBoat;
+}

@@ -19,5 +19,5 @@ struct MenuHooks {
 extern MenuHooks g_menuHooks;
 MenuHooks defaultMenuHooks();
 
-// Puts the field menu's key check into the walkers' hooks.
+// Puts the field menu's key checks into the walkers' and the boat's hooks.
 void registerMenuHooks();

@@ -10,6 +10,7 @@
 #include "core/task_slots.h"
 #include "field/field_hooks.h"
 #include "field/field_test_util.h"
+#include "field/boat.h"
 #include "field/field_view.h"
 #include "field/walkers.h"
 #include "menu/menu_hooks.h"
@@ -119,10 +120,10 @@ TEST_F(FieldMenuTest, TheBoatOpensItWithoutSavingAndAShiftHeldOverFramesOpensNot
   EXPECT_EQ(fieldMenuWork(), nullptr);
   h.holdKeys({});
   frame();
-  // The sailing boat's check, made while a key press is on.
+  // The sailing boat's check through its hook, made while a key press is on.
   for (KeyState& k : g_keys) k.now = k.before = 0;
   g_keys[KEY_SHIFT].now = 0x80;
-  EXPECT_EQ(openFieldMenuOnKeyNoSave(), 1u);
+  EXPECT_EQ(g_boatHooks.openFieldMenuOnKeyNoSave(), 1);
   ASSERT_NE(fieldMenuWork(), nullptr);
   EXPECT_EQ(fieldMenuWork()->saveAllowed, 0u);
   g_keys[KEY_SHIFT].now = 0;
