@@ -21,3 +21,5 @@ void registerCodeLockCommands();
 void registerChestCommands();
 // The encounter transition without a battle (command 50).
 void registerEncounterCommands();
+// The pulse tint and the sliding trap (commands 30, 31 and 43).
+void registerTrapCommands();

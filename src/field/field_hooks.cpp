@@ -12,10 +12,11 @@ int noBattle(uint32_t) {
   setAllTaskFlags(TASK_FLAGS_RUN_BOTH);
   return 0;
 }
+void noDamageNumber(const platform::Vec3&, int32_t, int32_t) {}
 }  // namespace
 
 FieldHooks defaultFieldHooks() {
-  return FieldHooks{noEventTexts, noPlacement, noEvent, noTitle, noBattle};
+  return FieldHooks{noEventTexts, noPlacement, noEvent, noTitle, noBattle, noDamageNumber};
 }
 
 FieldHooks g_fieldHooks = defaultFieldHooks();

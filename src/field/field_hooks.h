@@ -1,10 +1,13 @@
 // What the field calls in the parts above it: the event scripts (loading and
 // placing a map's events, starting an event) and the title screen. Each of
 // those fills in its own entries when the game is put together; the defaults
-// load and place nothing, start no event, open no title and start no battle.
+// load and place nothing, start no event, open no title, start no battle and
+// show no damage number.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/math3d.h"
 
 struct FieldHooks {
   // 1 when the event texts of g_currentMap were read, 0 on failure.
@@ -18,6 +21,9 @@ struct FieldHooks {
   // by the encounter transition once every task is hidden; until the battle
   // controller fills it in, no battle starts and the field comes back.
   int (*startBattle)(uint32_t returnToMap);
+  // A damage number over a world point (kind 0: damage). Filled in by the
+  // battle's pop-up numbers; until then nothing is shown.
+  void (*showDamageNumber)(const platform::Vec3& position, int32_t amount, int32_t kind);
 };
 
 extern FieldHooks g_fieldHooks;

@@ -34,6 +34,7 @@ void installGameHooks() {
   registerCodeLockCommands();
   registerChestCommands();
   registerEncounterCommands();
+  registerTrapCommands();
   g_menuHooks = defaultMenuHooks();
   registerMenuHooks();
   registerInnCommands();
