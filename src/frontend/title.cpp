@@ -142,9 +142,16 @@ void drawTitleScreen(TaskSlot* slot) {
   }
 }
 
+namespace {
+// The command menu's options entry: the panel at its usual height, and the
+// frozen field runs again when the screen closes.
+int openOptionsFromField() { return openOptions(OPTIONS_PANEL_Y, OPTIONS_FIELD_MODE); }
+}  // namespace
+
 void registerFrontendHooks() {
   g_shellHooks.startTitleScreen = startTitleFromShell;
   g_fieldHooks.startTitleScreen = startTitleScreen;
   g_menuHooks.returnToTitle = returnToTitle;
   g_menuHooks.openSaveScreen = openSaveScreen;
+  g_menuHooks.openOptions = openOptionsFromField;
 }

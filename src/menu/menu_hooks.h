@@ -1,7 +1,8 @@
-// What the menus call in the parts above them: the title screen, the save
-// and load screen, and the camp command menu. Each of those fills in its
-// own entry when the game is put together; until then the title does
-// nothing and the other two let the paused field run again.
+// What the menus call in screens built elsewhere: the title screen, the
+// save and load screen, the options screen and the camp menus behind the
+// command grids. Each of those fills in its own entry when the game is put
+// together; until then the title does nothing and the others let the
+// paused field run again.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,16 @@ struct MenuHooks {
   int (*openSaveScreen)(int32_t mode, int32_t fromField);
   // The camp command menu behind the field menu.
   void (*openCommandMenu)();
+  // The options screen in field mode. 1 when it opened.
+  int (*openOptions)();
+  // The camp menus over the party (source 0) or the roster (source 1);
+  // 1 when they opened, 0 when refused (an empty roster: sound 11).
+  int (*openStatusMenu)(uint32_t source);
+  int (*openMagicMenu)(uint32_t source);
+  int (*openItemMenu)(uint32_t source);
+  int (*openOrderMenu)();
+  // The roster screen; 1 when it opened.
+  int (*openRosterScreen)();
 };
 
 extern MenuHooks g_menuHooks;

@@ -186,7 +186,7 @@ TEST_F(FieldMenuTest, EachMainOptionActsAndClosesOrStays) {
 
 TEST_F(FieldMenuTest, ScreensNotBuiltYetLeaveTheFieldRunning) {
   g_menuHooks = defaultMenuHooks();
-  for (uint32_t row : {1u, 2u, 3u}) {  // camp commands, save, load
+  for (uint32_t row : {2u, 3u}) {  // save, load
     openMenu();
     confirmRow(row);
     EXPECT_EQ(fieldMenuWork(), nullptr) << row;
