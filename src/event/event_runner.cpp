@@ -1,11 +1,13 @@
 #include "event/event_runner.h"
 
 #include "core/task_slots.h"
+#include "event/ending_roll.h"
 #include "event/event_commands.h"
 #include "event/event_setup.h"
 #include "event/runner_parts.h"
 #include "field/field_hooks.h"
 #include "field/grid.h"
+#include "field/map_change.h"
 #include "field/walkers.h"
 #include "state/party.h"
 
@@ -81,6 +83,7 @@ void drawEventRunner(TaskSlot* slot) {
     drawChoiceCursor(MESSAGE_X, MESSAGE_Y, w->choice);
     drawMessageText(w, MESSAGE_X, MESSAGE_Y);
   }
+  if (w->step == fadeToEnding) drawFadeOverlay(w->fadeLevel);
 }
 
 void enterInterpreter(EventRunnerWork* work) { work->step = interpretStep; }

@@ -23,3 +23,5 @@ void registerChestCommands();
 void registerEncounterCommands();
 // The pulse tint and the sliding trap (commands 30, 31 and 43).
 void registerTrapCommands();
+// The fade to the ending and the ending roll (command 97).
+void registerEndingCommands();

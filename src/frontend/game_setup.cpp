@@ -35,6 +35,7 @@ void installGameHooks() {
   registerChestCommands();
   registerEncounterCommands();
   registerTrapCommands();
+  registerEndingCommands();
   g_menuHooks = defaultMenuHooks();
   registerMenuHooks();
   registerInnCommands();

@@ -46,7 +46,7 @@ TEST_F(Commands, OneCommandRunsAFrameAndEmptyOpcodesDoNothing) {
   EXPECT_EQ(g_eventFlags[7], 1u);
   frame();
   EXPECT_FALSE(running());
-  for (uint32_t op : {0u, 48u, 97u, 120u}) EXPECT_EQ(eventCommand(op).handler, nullptr) << op;
+  for (uint32_t op : {0u, 48u, 96u, 120u}) EXPECT_EQ(eventCommand(op).handler, nullptr) << op;
 }
 
 TEST_F(Commands, ABlockWithoutACommandEndsInItsSecondFrame) {
