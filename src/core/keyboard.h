@@ -34,5 +34,7 @@ void pollKeys();
 uint16_t getPressedEdge(uint16_t now, uint16_t before);
 // 1 on the frame the key went down, else 0.
 int keyPressed(int key);
+// 1 on the frame Return or Z went down: the confirm keys.
+inline int confirmKeyPressed() { return keyPressed(KEY_RETURN) || keyPressed(KEY_Z) ? 1 : 0; }
 // 1 while the key is down.
 inline int keyHeld(int key) { return (g_keys[key].now & 0x80) ? 1 : 0; }

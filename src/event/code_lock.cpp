@@ -77,7 +77,7 @@ void handleCodeLockInput(CodeLockWork* work) {
   } else if (keyPressed(KEY_UP)) {
     digit = static_cast<int8_t>(digit <= 0 ? 9 : digit - 1);
     requestSound(SOUND_PUYO, 0);
-  } else if (keyPressed(KEY_RETURN) || keyPressed(KEY_Z)) {
+  } else if (confirmKeyPressed()) {
     checkCodeLockAnswer(work);
     work->alive = 0;
   } else if (keyPressed(KEY_ESCAPE)) {

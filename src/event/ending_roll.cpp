@@ -116,7 +116,7 @@ void waitEndingLinesGone(EndingWork* work) {
 }
 
 void waitEndingKey(EndingWork* work) {
-  if (keyPressed(KEY_Z) || keyPressed(KEY_RETURN)) work->alive = 0;
+  if (confirmKeyPressed()) work->alive = 0;
 }
 
 void registerEndingCommands() { registerEventCommand(OP_ENDING, beginEndingFade, fadeToEnding); }

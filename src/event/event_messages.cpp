@@ -24,7 +24,6 @@ namespace {
 constexpr float TEXT_DX = 16, TEXT_DY = 8;
 constexpr float ANSWER_BAR_DX = 2, ANSWER_BAR_DY = 36;
 
-bool confirmPressed() { return keyPressed(KEY_RETURN) || keyPressed(KEY_Z); }
 
 }  // namespace
 
@@ -75,7 +74,7 @@ void runMessageStep(EventRunnerWork* work) {
 }
 
 void typeMessageStep(EventRunnerWork* work) {
-  if (confirmPressed()) {
+  if (confirmKeyPressed()) {
     work->typeLine = MESSAGE_LINE_COUNT;
     for (int i = 0; i < MESSAGE_LINE_COUNT; ++i) work->shownLines[i] = work->sourceLines[i];
     requestSound(SOUND_PUYO, 0);
@@ -94,13 +93,13 @@ void typeMessageStep(EventRunnerWork* work) {
 }
 
 void waitMessageConfirm(EventRunnerWork* work) {
-  if (!confirmPressed()) return;
+  if (!confirmKeyPressed()) return;
   work->step = interpretStep;
   requestSound(SOUND_PUYO, 0);
 }
 
 void chooseAnswerStep(EventRunnerWork* work) {
-  if (confirmPressed()) {
+  if (confirmKeyPressed()) {
     work->step = interpretStep;
     requestSound(SOUND_PUYO, 0);
     jumpToLabel(work, getEventText(work), work->labels[work->choice == 1 ? 1 : 0]);

@@ -19,7 +19,6 @@ bool isIdle(const WalkerWork* w) { return w->subStepsLeft == 0 && w->state == le
 
 float distance(float a, float b) { return a > b ? a - b : b - a; }
 
-bool confirmPressed() { return keyPressed(KEY_Z) || keyPressed(KEY_RETURN); }
 
 }  // namespace
 
@@ -121,7 +120,7 @@ void turnLeaderToward(const TalkObjectWork* work) {
 }
 
 void talkObjectIdleState(TalkObjectWork* work) {
-  if (!isLeaderAdjacent(work->x, work->z) || !confirmPressed()) return;
+  if (!isLeaderAdjacent(work->x, work->z) || !confirmKeyPressed()) return;
   turnLeaderToward(work);
   // Refused or not, the object waits until the leader has left its side.
   g_fieldHooks.startEvent(static_cast<int32_t>(work->tag));

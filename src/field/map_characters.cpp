@@ -22,7 +22,6 @@ void snapToMapCentre(WalkerWork* w) {
   snapToCellCentre(&w->x, &w->z, static_cast<float>(g_mapWidth), static_cast<float>(g_mapHeight));
 }
 
-bool confirmPressed() { return keyPressed(KEY_Z) || keyPressed(KEY_RETURN); }
 
 WalkerStateFn moveStateOf(int32_t heading) {
   switch (heading) {
@@ -166,7 +165,7 @@ void faceLeaderAndNpc(WalkerWork* work) {
 }
 
 void npcTalk(WalkerWork* work, WalkerStateFn next) {
-  if (!confirmPressed()) return;
+  if (!confirmKeyPressed()) return;
   faceLeaderAndNpc(work);
   // Refused or not, the character waits until the leader has left its side.
   g_fieldHooks.startEvent(work->tag);

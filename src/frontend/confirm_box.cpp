@@ -54,7 +54,7 @@ void handleConfirmInput(ConfirmBoxWork* w) {
   } else if (keyPressed(KEY_LEFT) || keyPressed(KEY_UP)) {
     w->cursor = w->cursor <= 0 ? 1 : w->cursor - 1;
     requestSound(SOUND_PUYO, 0);
-  } else if (keyPressed(KEY_RETURN) || keyPressed(KEY_Z)) {
+  } else if (confirmKeyPressed()) {
     w->alive = 0;
     requestSound(SOUND_PUYO, 0);
     ConfirmAction action = w->cursor == 1 ? w->answer1 : w->answer0;

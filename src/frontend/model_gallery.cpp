@@ -112,7 +112,7 @@ void handleGalleryInput(GalleryWork* w) {
   } else if (keyPressed(KEY_RIGHT)) {
     w->selected = w->selected >= GALLERY_MODEL_COUNT - 1 ? 0 : w->selected + 1;
     startTurn(w, 1.0f, turnGalleryRingMinus);
-  } else if (keyPressed(KEY_RETURN) || keyPressed(KEY_Z)) {
+  } else if (confirmKeyPressed()) {
     leaveGallery(w);
   } else if (w->idleCounter + 1 > GALLERY_IDLE_MAX) {
     w->idleCounter = GALLERY_IDLE_MAX;

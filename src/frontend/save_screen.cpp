@@ -50,7 +50,6 @@ void drawUiCentred(const float* rect, float y) {
   drawImageCentredX(rect, y, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
 }
 
-bool confirmPressed() { return keyPressed(KEY_RETURN) || keyPressed(KEY_Z); }
 
 // Leaves the screen: the frozen field runs again, or the title opens.
 void closeSaveScreen(SaveScreenWork* w) {
@@ -146,7 +145,7 @@ void handleSaveSlotList(SaveScreenWork* w) {
   } else if (keyPressed(KEY_DOWN)) {
     w->cursor = w->cursor >= SAVE_FILE_COUNT - 1 ? 0 : w->cursor + 1;
     requestSound(SOUND_PUYO, 0);
-  } else if (confirmPressed()) {
+  } else if (confirmKeyPressed()) {
     requestSound(SOUND_PUYO, 0);
     w->answer = 0;
     w->state = handleSaveYesNo;
@@ -167,7 +166,7 @@ void handleSaveYesNo(SaveScreenWork* w) {
     requestSound(SOUND_PUYO, 0);
     return;
   }
-  if (!confirmPressed()) return;
+  if (!confirmKeyPressed()) return;
   requestSound(SOUND_PUYO, 0);
   if (w->answer != 1) {
     w->state = handleSaveSlotList;
@@ -179,19 +178,19 @@ void handleSaveYesNo(SaveScreenWork* w) {
 }
 
 void waitSavedMessage(SaveScreenWork* w) {
-  if (!confirmPressed()) return;
+  if (!confirmKeyPressed()) return;
   requestSound(SOUND_PUYO, 0);
   w->state = handleSaveSlotList;
 }
 
 void waitNoDataMessage(SaveScreenWork* w) {
-  if (!confirmPressed()) return;
+  if (!confirmKeyPressed()) return;
   requestSound(SOUND_PUYO, 0);
   w->state = handleSaveSlotList;
 }
 
 void waitCannotSaveMessage(SaveScreenWork* w) {
-  if (!confirmPressed()) return;
+  if (!confirmKeyPressed()) return;
   requestSound(SOUND_PUYO, 0);
   closeSaveScreen(w);
 }

@@ -115,7 +115,7 @@ void handleTitleMenu(TitleWork* w) {
   } else if (keyPressed(KEY_UP)) {
     w->row = w->row <= 0 ? TITLE_ROWS - 1 : w->row - 1;
     requestSound(SOUND_PUYO, 0);
-  } else if (keyPressed(KEY_Z) || keyPressed(KEY_RETURN)) {
+  } else if (confirmKeyPressed()) {
     confirm = true;
   }
   w->selected = w->column + TITLE_COLUMNS * w->row;

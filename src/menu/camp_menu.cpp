@@ -195,11 +195,11 @@ void drawMenuQuestion(const float* frame, const float* title, uint32_t choice) {
 
 int tickMenuMessage(int32_t* timer) {
   *timer -= 1;
-  if (keyPressed(KEY_RETURN) || keyPressed(KEY_Z)) *timer = 0;
+  if (confirmKeyPressed()) *timer = 0;
   return *timer < 1 ? 1 : 0;
 }
 
-int menuMessageKeyPressed() { return keyPressed(KEY_RETURN) || keyPressed(KEY_Z) ? 1 : 0; }
+int menuMessageKeyPressed() { return confirmKeyPressed(); }
 
 void drawMenuMessage(const float* image, float y) {
   drawImageCentredX(image, y, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);

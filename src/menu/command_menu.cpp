@@ -44,7 +44,7 @@ int stepGrid(int32_t* column, int32_t* row, int32_t rows) {
   } else if (keyPressed(KEY_UP)) {
     *row = (*row + rows - 1) % rows;
     requestSound(SOUND_PUYO, 0);
-  } else if (keyPressed(KEY_RETURN) || keyPressed(KEY_Z)) {
+  } else if (confirmKeyPressed()) {
     requestSound(SOUND_PUYO, 0);
     confirmed = 1;
   }

@@ -28,7 +28,6 @@ constexpr float REFUSAL[4] = {642, 1680, 817, 1705};
 constexpr float REFUSAL_Y = 120;
 constexpr float FADE_TILE[4] = {3, 500, 35, 532};
 
-bool confirmKeyPressed() { return keyPressed(KEY_RETURN) || keyPressed(KEY_Z); }
 
 void drawInnPrompt(const InnWork* work) {
   drawMenuWindow(PROMPT_X, PROMPT_Y, static_cast<uint32_t>(work->answer), 2, WHITE, PROMPT_FRAME,

@@ -55,7 +55,6 @@ constexpr float SELL_CONFIRM_TITLE[4] = {636, 1093, 694, 1113};
 constexpr float ANSWER_RECTS[2][4] = {{241, 620, 299, 639}, {301, 620, 340, 638}};
 constexpr uint32_t ANSWER_IDS[2] = {0, 1};
 
-bool confirmKeyPressed() { return keyPressed(KEY_RETURN) || keyPressed(KEY_Z); }
 
 // The item's record, or null for an id outside the table.
 const ItemRecord* shopItem(uint32_t id) { return id < ITEM_COUNT ? &g_itemTable[id] : nullptr; }

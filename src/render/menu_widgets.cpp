@@ -36,7 +36,7 @@ uint32_t menuCursorStep(uint32_t* cursor, uint32_t count) {
     requestSound(SOUND_PUYO, 0);
     return 0;
   }
-  if (keyPressed(KEY_RETURN) || keyPressed(KEY_Z)) {
+  if (confirmKeyPressed()) {
     requestSound(SOUND_PUYO, 0);
     return 1;
   }
