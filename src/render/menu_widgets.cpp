@@ -17,6 +17,15 @@ void drawUiRectAt(float x, float y, float left, float top, float right, float bo
   drawUiImage(x, y, rect);
 }
 
+void drawAilmentIconRow(float x, float y, bool poisoned, bool paralysed) {
+  constexpr float POISON[4] = {1081, 398, 1100, 418};
+  constexpr float PARALYSIS[4] = {1102, 398, 1143, 418};
+  constexpr float GAP = 8;
+  if (poisoned)
+    x = drawImageExactRight(x, y, POISON, UI_SHEET_SIZE, UI_SHEET_SIZE, 0xFFFFFFFF, g_uiAtlas) + GAP;
+  if (paralysed) drawImageExactRight(x, y, PARALYSIS, UI_SHEET_SIZE, UI_SHEET_SIZE, 0xFFFFFFFF, g_uiAtlas);
+}
+
 uint32_t menuCursorStep(uint32_t* cursor, uint32_t count) {
   // Signed, so that Up from row 0 wraps to the last row.
   const int64_t last = static_cast<int64_t>(count) - 1;

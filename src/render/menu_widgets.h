@@ -24,6 +24,10 @@ inline constexpr float FRAME_BORDER = 2;
 void drawUiImage(float x, float y, const float* texelRect);
 void drawUiRectAt(float x, float y, float left, float top, float right, float bottom);
 
+// The poison and paralysis icons of a member's panel, the second 8 pixels
+// after the first when both show.
+void drawAilmentIconRow(float x, float y, bool poisoned, bool paralysed);
+
 // Moves a vertical cursor over `count` rows by this frame's keys (Down, else
 // Up, else Return or Z confirms, which gives 1); both directions wrap.
 // A count of 0 leaves the cursor where it is.
