@@ -1,5 +1,6 @@
 #include "frontend/game_setup.h"
 
+#include "battle/battle.h"
 #include "core/shell.h"
 #include "event/event_setup.h"
 #include "field/boat.h"
@@ -36,6 +37,7 @@ void installGameHooks() {
   registerEncounterCommands();
   registerTrapCommands();
   registerEndingCommands();
+  registerBattleHooks();
   g_menuHooks = defaultMenuHooks();
   registerMenuHooks();
   registerInnCommands();
