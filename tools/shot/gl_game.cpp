@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/shell.h"
+#include "core/util.h"
 #include "frontend/game_setup.h"
 #include "platform/platform.h"
 #include "render/device.h"
@@ -62,6 +63,9 @@ GlGame::~GlGame() {
 bool GlGame::start() {
   installGameHooks();
   started_ = startGame() != 0;
+  // A scripted run replays: the same seed as the headless harness's clock,
+  // so a key script plays the same game in both.
+  if (started_ && scripted_) seedRandom(SCRIPTED_SEED);
   return started_ && g_device != nullptr;
 }
 

@@ -15,6 +15,9 @@
 
 namespace shot {
 
+// The random seed of scripted runs: the headless harness's start-up seed.
+inline constexpr uint32_t SCRIPTED_SEED = 12345;
+
 class GlGame {
  public:
   // With a key script, the game reads its keys from the script (frames
