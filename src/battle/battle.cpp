@@ -2,6 +2,7 @@
 
 #include "battle/arena.h"
 #include "battle/battle_camera.h"
+#include "battle/battle_menu.h"
 #include "battle/clamped.h"
 #include "battle/display.h"
 #include "battle/popups.h"
@@ -297,6 +298,8 @@ void registerBattleHooks() {
     showDamageNumber(position, static_cast<float>(amount),
                      kind == 0 ? DIGIT_SET_DAMAGE : DIGIT_SET_RECOVERY);
   };
+  registerUnitTurnViews();
+  registerCommandMenuViews();
   registerEventCommand(OP_SCRIPTED_BATTLE, handleScriptedBattleOp, waitBattleEnd);
   registerEventCommand(OP_EVENT_BATTLE, startEventBattle, waitBattleEnd);
 }

@@ -1,7 +1,7 @@
 #include "battle/battle_camera.h"
 
 #include "battle/approach.h"
-#include "battle/battle_menu.h"
+#include "battle/state_views.h"
 #include "battle/turn_flow.h"
 #include "battle/units.h"
 #include "core/settings.h"
@@ -14,10 +14,6 @@ namespace {
 constexpr float PAN_SNAP = 0.2f, PAN_NEAR = 1.0f;
 constexpr float PAN_SLOW_STEP = 0.1f, PAN_FAST_STEP = 0.5f;
 
-// The states in which the camera zooms in on the acting unit; the other
-// commands add theirs as they are built.
-const UnitStateFn ZOOM_STATES[] = {chooseAttackTarget};
-
 }  // namespace
 
 int32_t shouldFollowUnit(const BattleState* state) {
@@ -26,13 +22,13 @@ int32_t shouldFollowUnit(const BattleState* state) {
   return state->escaping == 0 && state->swapPhase == 0 ? 1 : 0;
 }
 
-int32_t isWarpAttackState(const BattleUnit*) { return 0; }
+int32_t isWarpAttackState(const BattleUnit* unit) {
+  return static_cast<int32_t>(unitStateHas(unit->state, VIEW_WARP));
+}
 
 int32_t isZoomState(const BattleState* state) {
-  if (!state->currentUnit) return 0;
-  for (UnitStateFn s : ZOOM_STATES)
-    if (state->currentUnit->state == s) return 1;
-  return 0;
+  return state->currentUnit ? static_cast<int32_t>(unitStateHas(state->currentUnit->state, VIEW_ZOOM))
+                            : 0;
 }
 
 uint32_t moveCameraTarget(float* x, float* z, float goalX, float goalZ) {

@@ -2,6 +2,7 @@
 
 #include "battle/approach.h"
 #include "battle/rewards.h"
+#include "battle/state_views.h"
 #include "battle/units.h"
 #include "core/keyboard.h"
 #include "core/task_slots.h"
@@ -133,6 +134,26 @@ void runTargetCursor(BattleUnit* unit, void (*backState)(BattleUnit*),
 }
 
 void chooseAttackTarget(BattleUnit* unit) { runTargetCursor(unit, runCommandMenu, startPathApproach); }
+
+namespace {
+
+void drawCommandMenuState(const BattleUnit* unit) {
+  drawUnitInfoPanel(unit);
+  drawBattleCommandMenu(unit);
+}
+
+void drawAttackTargetState(const BattleUnit* unit) {
+  drawTargetChoice(unit);
+  drawBattleCommandMenu(unit);
+}
+
+}  // namespace
+
+void registerCommandMenuViews() {
+  registerUnitStateView(runCommandMenu, VIEW_OVERLAYS | VIEW_CHOOSING, drawCommandMenuState);
+  registerUnitStateView(chooseAttackTarget, VIEW_OVERLAYS | VIEW_CHOOSING | VIEW_ZOOM,
+                        drawAttackTargetState);
+}
 
 void drawBattleCommandMenu(const BattleUnit* unit) {
   const int32_t row = commandRowOf(unit->record.classId);

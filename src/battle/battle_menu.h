@@ -53,6 +53,8 @@ void runTargetCursor(BattleUnit* unit, void (*backState)(BattleUnit*),
                      void (*confirmState)(BattleUnit*));
 void chooseAttackTarget(BattleUnit* unit);
 
+// The display's rows of the menu's states.
+void registerCommandMenuViews();
 void drawBattleCommandMenu(const BattleUnit* unit);
 void drawTargetChoice(const BattleUnit* unit);
 void drawUnitInfoPanel(const BattleUnit* unit);

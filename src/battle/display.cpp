@@ -2,6 +2,7 @@
 
 #include "battle/battle_menu.h"
 #include "battle/enemy_tactics.h"
+#include "battle/state_views.h"
 #include "battle/turn_flow.h"
 #include "battle/units.h"
 #include "core/task_slots.h"
@@ -45,10 +46,6 @@ constexpr float BANNER_LABEL[4] = {642, 1261, 723, 1281};
 constexpr float SKIPPED_TURN_LABEL[4] = {1376, 542, 1518, 562};
 constexpr float NAME_BANNER_FRAMES[2][4] = {{341, 891, 625, 916}, {341, 918, 625, 943}};
 constexpr float NAME_BANNER_X = 178, NAME_BANNER_Y = 120, NAME_BANNER_WIDTH = 284;
-
-// The unit states in which a choosing party unit shows every unit's
-// gauges; the other commands add theirs as they are built.
-const UnitStateFn CHOOSING_STATES[] = {runCommandMenu, chooseAttackTarget, waitSkippedTurn};
 
 float rectWidth(const float* r) { return r[2] - r[0]; }
 
@@ -104,12 +101,7 @@ void drawBattleBottomBar() {
 
 void drawOverlaysForBusyPartyUnit() {
   const BattleUnit* u = firstBusyUnit(true);
-  if (!u) return;
-  for (UnitStateFn s : CHOOSING_STATES)
-    if (u->state == s) {
-      drawUnitOverlays();
-      return;
-    }
+  if (u && unitStateHas(u->state, VIEW_CHOOSING)) drawUnitOverlays();
 }
 
 void drawActingUnitUi() {
@@ -117,21 +109,15 @@ void drawActingUnitUi() {
 }
 
 void drawUnitActionUi(const BattleUnit* unit) {
-  const UnitStateFn s = unit->state;
-  if (s == runCommandMenu) {
-    drawUnitOverlays();
-    drawUnitInfoPanel(unit);
-    drawBattleCommandMenu(unit);
-  } else if (s == chooseAttackTarget) {
-    drawUnitOverlays();
-    drawTargetChoice(unit);
-    drawBattleCommandMenu(unit);
-  } else if (s == enemyTurnStart) {
-    drawUnitOverlays();
-    drawUnitInfoPanel(unit);
-  } else if (s == waitSkippedTurn) {
-    drawSkippedTurnBanner(unit);
-  }
+  const UnitStateView* view = findUnitStateView(unit->state);
+  if (!view) return;
+  if (view->flags & VIEW_OVERLAYS) drawUnitOverlays();
+  if (view->draw) view->draw(unit);
+}
+
+void registerUnitTurnViews() {
+  registerUnitStateView(enemyTurnStart, VIEW_OVERLAYS, drawUnitInfoPanel);
+  registerUnitStateView(waitSkippedTurn, VIEW_CHOOSING, drawSkippedTurnBanner);
 }
 
 void drawUnitOverlays() {

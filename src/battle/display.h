@@ -31,5 +31,7 @@ void drawCentredBanner();
 void drawSkippedTurnBanner(const BattleUnit* unit);
 // The acting unit's name in a banner window over the given label.
 void drawUnitNameBanner(const BattleUnit* unit, const float* label);
+// The display's rows of the unit protocol's own states.
+void registerUnitTurnViews();
 // 1 for the classes that show an MP gauge over their units.
 uint32_t isMpClass(uint32_t classId);
