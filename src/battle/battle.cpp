@@ -2,10 +2,15 @@
 
 #include "battle/arena.h"
 #include "battle/battle_camera.h"
+#include "battle/battle_items.h"
 #include "battle/battle_menu.h"
 #include "battle/clamped.h"
 #include "battle/display.h"
+#include "battle/escape.h"
+#include "battle/guard_warp.h"
 #include "battle/popups.h"
+#include "battle/team_swap.h"
+#include "battle/team_switch.h"
 #include "battle/turn_flow.h"
 #include "battle/units.h"
 #include "core/task_slots.h"
@@ -300,6 +305,11 @@ void registerBattleHooks() {
   };
   registerUnitTurnViews();
   registerCommandMenuViews();
+  registerGuardAndWarpCommands();
+  registerItemCommand();
+  registerEscapeCommand();
+  registerTeamSwitchCommand();
+  registerTeamReturnCommand();
   registerEventCommand(OP_SCRIPTED_BATTLE, handleScriptedBattleOp, waitBattleEnd);
   registerEventCommand(OP_EVENT_BATTLE, startEventBattle, waitBattleEnd);
 }

@@ -1,6 +1,7 @@
 #include "battle/battle_camera.h"
 
 #include "battle/approach.h"
+#include "battle/guard_warp.h"
 #include "battle/state_views.h"
 #include "battle/turn_flow.h"
 #include "battle/units.h"
@@ -100,6 +101,7 @@ void panToCurrentUnit(BattleState* state) {
 void panBattleCameraToOrigin(BattleState* state) {
   if (!panTargetToCentre(state)) return;
   state->state = runBattleTurn;
+  if (state->currentUnit) state->currentUnit->state = startWarpAttack;
 }
 
 void lowerBattleCamera(BattleState* state) {

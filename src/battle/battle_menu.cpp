@@ -74,10 +74,7 @@ void runCommandMenu(BattleUnit* unit) {
   if (g_commandCursor >= count) g_commandCursor = 0;
   unit->command = g_commandTable[row][g_commandCursor];
   if (unit->command == COMMAND_ATTACK) {
-    clearMenuState();
-    const int32_t n = collectTargetsOfSide(unit, SIDE_MONSTERS);
-    g_targetCursor.count = n;
-    if (n > 0) unit->state = chooseAttackTarget;
+    startTargetCommand(unit, chooseAttackTarget);
     return;
   }
   const CommandStart start =
@@ -87,6 +84,20 @@ void runCommandMenu(BattleUnit* unit) {
     start(unit);
   else
     requestSound(SOUND_FAIL, 0);
+}
+
+uint32_t stepYesNoCursor(int32_t* cursor) {
+  uint32_t c = *cursor == 1 ? 1u : 0u;
+  const uint32_t confirmed = menuCursorStep(&c, 2);
+  *cursor = static_cast<int32_t>(c);
+  return confirmed;
+}
+
+void startTargetCommand(BattleUnit* unit, UnitStateFn targetState) {
+  clearMenuState();
+  const int32_t n = collectTargetsOfSide(unit, SIDE_MONSTERS);
+  g_targetCursor.count = n;
+  if (n > 0) unit->state = targetState;
 }
 
 int32_t collectTargetsOfSide(BattleUnit* unit, uint32_t side) {
@@ -142,17 +153,17 @@ void drawCommandMenuState(const BattleUnit* unit) {
   drawBattleCommandMenu(unit);
 }
 
-void drawAttackTargetState(const BattleUnit* unit) {
+}  // namespace
+
+void drawTargetChoiceOverMenu(const BattleUnit* unit) {
   drawTargetChoice(unit);
   drawBattleCommandMenu(unit);
 }
 
-}  // namespace
-
 void registerCommandMenuViews() {
   registerUnitStateView(runCommandMenu, VIEW_OVERLAYS | VIEW_CHOOSING, drawCommandMenuState);
   registerUnitStateView(chooseAttackTarget, VIEW_OVERLAYS | VIEW_CHOOSING | VIEW_ZOOM,
-                        drawAttackTargetState);
+                        drawTargetChoiceOverMenu);
 }
 
 void drawBattleCommandMenu(const BattleUnit* unit) {

@@ -45,6 +45,13 @@ using CommandStart = void (*)(BattleUnit* unit);
 extern CommandStart g_commandStarts[COMMAND_KIND_COUNT];
 
 void runCommandMenu(BattleUnit* unit);
+// The cursor of a two-choice prompt moved by this frame's keys (Down and
+// Up wrap, sound 0); 1 on the frame Return or Z confirms.
+uint32_t stepYesNoCursor(int32_t* cursor);
+// The start of a command aimed at one monster (attack, warp attack,
+// negotiate): the menu state cleared, every monster a candidate, then the
+// target state; with no monster the menu stays, without a sound.
+void startTargetCommand(BattleUnit* unit, void (*targetState)(BattleUnit*));
 // Every live unit of the side becomes a candidate in slot order, sorted by
 // x (largest first); the target is the first. Returns the count.
 int32_t collectTargetsOfSide(BattleUnit* unit, uint32_t side);
@@ -57,6 +64,8 @@ void chooseAttackTarget(BattleUnit* unit);
 void registerCommandMenuViews();
 void drawBattleCommandMenu(const BattleUnit* unit);
 void drawTargetChoice(const BattleUnit* unit);
+// The target choice with the command menu still shown behind it.
+void drawTargetChoiceOverMenu(const BattleUnit* unit);
 void drawUnitInfoPanel(const BattleUnit* unit);
 void drawCandidateList(const BattleUnit* unit);
 void drawUnitNameLabel(float x, float y, const float* nameRect);

@@ -45,6 +45,9 @@ constexpr float BANNER_WINDOW[4] = {589, 1117, 734, 1142};
 constexpr float BANNER_LABEL[4] = {642, 1261, 723, 1281};
 constexpr float SKIPPED_TURN_LABEL[4] = {1376, 542, 1518, 562};
 constexpr float NAME_BANNER_FRAMES[2][4] = {{341, 891, 625, 916}, {341, 918, 625, 943}};
+constexpr float YES_NO_FRAME[4] = {167, 913, 339, 1002};
+constexpr float YES_NO_OPTIONS[2][4] = {{241, 620, 299, 639}, {301, 620, 340, 638}};
+constexpr uint32_t YES_NO_IDS[2] = {0, 1};
 constexpr float NAME_BANNER_X = 178, NAME_BANNER_Y = 120, NAME_BANNER_WIDTH = 284;
 
 float rectWidth(const float* r) { return r[2] - r[0]; }
@@ -221,4 +224,8 @@ void drawUnitNameBanner(const BattleUnit* unit, const float* label) {
   const float pad = roundHalfAway((NAME_BANNER_WIDTH - (nameWidth + rectWidth(label))) / 2.0f);
   drawUiImage(NAME_BANNER_X + pad, NAME_BANNER_Y + 2, name);
   drawUiImage(NAME_BANNER_X + pad + nameWidth, NAME_BANNER_Y + 2, label);
+}
+
+void drawBattleYesNo(float x, float y, uint32_t cursor, const float* title) {
+  drawMenuWindow(x, y, cursor, 2, TRANSLUCENT, YES_NO_FRAME, title, YES_NO_OPTIONS, 2, YES_NO_IDS);
 }

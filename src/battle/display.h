@@ -31,6 +31,9 @@ void drawCentredBanner();
 void drawSkippedTurnBanner(const BattleUnit* unit);
 // The acting unit's name in a banner window over the given label.
 void drawUnitNameBanner(const BattleUnit* unit, const float* label);
+// A two-choice prompt of the battle (no / yes) in the menu window at (x, y)
+// with its title, the cursor on `cursor`.
+void drawBattleYesNo(float x, float y, uint32_t cursor, const float* title);
 // The display's rows of the unit protocol's own states.
 void registerUnitTurnViews();
 // 1 for the classes that show an MP gauge over their units.

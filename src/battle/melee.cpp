@@ -203,8 +203,10 @@ uint32_t isInsideKnockbackBounds(float x, float z) {
              : 0;
 }
 
-uint32_t isUnitOnCell(float x, float z) {
-  const uint32_t cell = getArenaCellIndex(x, z);
+uint32_t isUnitOnCell(float x, float z) { return isUnitOnArenaCell(getArenaCellIndex(x, z)); }
+
+uint32_t isUnitOnArenaCell(uint32_t cell) {
+  if (cell >= ARENA_NO_CELL) return 0;
   for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
     if (const BattleUnit* u = unitInSlot(s);
         u && getArenaCellIndex(u->position.x, u->position.z) == cell)

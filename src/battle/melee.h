@@ -39,6 +39,8 @@ void tiltByKnockDirection(BattleUnit* target, int32_t direction);
 void startKnockSlide(BattleUnit* target, int32_t direction);
 uint32_t isInsideKnockbackBounds(float x, float z);
 uint32_t isUnitOnCell(float x, float z);
+// 1 when a live unit stands on the cell (never for a point off the grid).
+uint32_t isUnitOnArenaCell(uint32_t cell);
 
 // Target states.
 void knockTiltWait(BattleUnit* unit);

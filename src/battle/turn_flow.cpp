@@ -1,6 +1,7 @@
 #include "battle/turn_flow.h"
 
 #include "battle/battle_camera.h"
+#include "battle/display.h"
 #include "battle/rewards.h"
 #include "battle/team_swap.h"
 #include "battle/units.h"
@@ -30,10 +31,7 @@ static_assert(VICTORY_LINE.size() == 12 && ESCAPE_LINE.size() == 10);
 static_assert(DEFEAT_LINE.size() == 12 && DEFEAT_END_LINE.size() == 7);
 
 constexpr float PAUSE_X = 2, PAUSE_Y = 120;
-constexpr float PAUSE_FRAME[4] = {167, 913, 339, 1002};
 constexpr float PAUSE_TITLE[4] = {767, 202, 888, 222};
-constexpr float PAUSE_OPTIONS[2][4] = {{241, 620, 299, 639}, {301, 620, 340, 638}};
-constexpr uint32_t PAUSE_OPTION_IDS[2] = {0, 1};
 constexpr uint32_t BATTLE_GROUPS[] = {UNIT_GROUP, GROUP_SPELL_VISUAL, GROUP_BATTLE_PROJECTILE,
                                       GROUP_DAMAGE_DIGIT, GROUP_RISING_LABEL};
 
@@ -122,6 +120,12 @@ void finishBattleTask(BattleState* state) { state->alive = 0; }
 
 void continueBattle(BattleState* state) { state->state = selectNextBattleUnit; }
 
+void startEnemyPhase(BattleState* state) {
+  state->firstSide = SIDE_MONSTERS;
+  buildTurnOrder(state, SIDE_MONSTERS);
+  state->state = selectNextBattleUnit;
+}
+
 void clearTurnList(BattleState* state) {
   for (BattleUnit*& entry : state->turnList) entry = nullptr;
 }
@@ -163,9 +167,11 @@ int32_t countUnitsOfSide(uint32_t side) {
   return n;
 }
 
-uint32_t isAnyUnitBusy() {
+uint32_t isAnyUnitBusy() { return isOtherUnitBusy(nullptr); }
+
+uint32_t isOtherUnitBusy(const BattleUnit* unit) {
   for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
-    if (const BattleUnit* u = unitInSlot(s); u && u->state != holdUnitIdle) return 1;
+    if (const BattleUnit* u = unitInSlot(s); u && u != unit && u->state != holdUnitIdle) return 1;
   return 0;
 }
 
@@ -279,7 +285,5 @@ void loseMonsterTeam(BattleState* state) {
 }
 
 void drawBattlePauseChoice(const BattleState* state) {
-  drawMenuWindow(PAUSE_X, PAUSE_Y, static_cast<uint32_t>(state->pauseCursor), 2,
-                 MESSAGE_TINT_TRANSLUCENT, PAUSE_FRAME, PAUSE_TITLE, PAUSE_OPTIONS, 2,
-                 PAUSE_OPTION_IDS);
+  drawBattleYesNo(PAUSE_X, PAUSE_Y, static_cast<uint32_t>(state->pauseCursor), PAUSE_TITLE);
 }

@@ -21,6 +21,8 @@ void runBattleTurn(BattleState* state);
 void runBattlePauseChoice(BattleState* state);
 void finishBattleTask(BattleState* state);
 void continueBattle(BattleState* state);
+// Hands the turn order to the monsters: they are listed first from now on.
+void startEnemyPhase(BattleState* state);
 
 // The turn list.
 void clearTurnList(BattleState* state);
@@ -34,6 +36,8 @@ void rebuildTurnList(BattleState* state);
 
 int32_t countUnitsOfSide(uint32_t side);
 uint32_t isAnyUnitBusy();
+// 1 when a live unit other than this one is in a state other than idle.
+uint32_t isOtherUnitBusy(const BattleUnit* unit);
 uint32_t isAutoBattle();
 uint32_t isEscaping();
 void setAutoBattle(uint32_t on);

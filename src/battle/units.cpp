@@ -5,9 +5,11 @@
 #include "battle/battle_menu.h"
 #include "battle/clamped.h"
 #include "battle/enemy_tactics.h"
+#include "battle/escape.h"
 #include "battle/popups.h"
 #include "battle/rewards.h"
 #include "battle/team_swap.h"
+#include "battle/turn_flow.h"
 #include "core/keyboard.h"
 #include "core/task_slots.h"
 #include "field/grid.h"
@@ -109,6 +111,8 @@ void startUnitTurn(BattleUnit* unit) {
   clearPendingDamage();
   if (unit->record.side != SIDE_PARTY)
     unit->state = enemyTurnStart;
+  else if (isEscaping())
+    unit->state = walkOffEscaping;
   else if (testTeamSwapPhase(SWAP_LEAVING))
     unit->state = walkOffDown;
   else if (testTeamSwapPhase(SWAP_ARRIVING))

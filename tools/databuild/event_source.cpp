@@ -268,6 +268,8 @@ struct BlockChecker {
       case 22: case 43: if (!numbers(3, "argument")) return false; break;
       case 27: if (!list("party count", 1, 4, 1)) return false; break;
       case 29: if (!numberIn("map", 0, 22, v)) return false; break;
+      // A monster of the table joins the roster (the battle registers it).
+      case 49: if (!numberIn("monster id", 0, 14, v)) return false; break;
       case 33:
         if (!numberIn("flag", 0, 99, v) || !label(l1) || !label(l2)) return false;
         labels = {l1, l2};
