@@ -7,6 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "battle/battle.h"
+#include "battle/battle_menu.h"
+#include "battle/team_switch.h"
+#include "battle/units.h"
 #include "core/shell.h"
 #include "core/task_pool.h"
 #include "core/task_slots.h"
@@ -15,6 +19,7 @@
 #include "field/map_data.h"
 #include "field/walkers.h"
 #include "harness/harness.h"
+#include "state/inventory.h"
 #include "state/party.h"
 
 namespace {
@@ -56,6 +61,57 @@ class Replay : public ::testing::Test {
     return cellIndexAt(w->x, w->z);
   }
   static int32_t cell(int32_t col, int32_t row) { return row * g_mapWidth + col; }
+  // The live battle unit of the side whose record has the id, else null.
+  static BattleUnit* unitWithId(uint32_t side, uint32_t id) {
+    for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+      if (BattleUnit* u = unitInSlot(s); u && u->record.side == side && u->record.id == id) return u;
+    return nullptr;
+  }
+  static int unitsOnSide(uint32_t side) {
+    int n = 0;
+    for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+      if (const BattleUnit* u = unitInSlot(s); u && u->record.side == side) ++n;
+    return n;
+  }
+  // The party unit with the id (a failure and a blank unit when none is).
+  static const BattleUnit& partyUnit(uint32_t id) {
+    static const BattleUnit none{};
+    const BattleUnit* u = unitWithId(SIDE_PARTY, id);
+    if (!u) ADD_FAILURE() << "no party unit " << id;
+    return u ? *u : none;
+  }
+  // The HP of the party member with the id, or -1.
+  static int32_t memberHp(uint32_t id) {
+    for (int32_t i = 0; i < g_partyCount; ++i)
+      if (g_partyTable[i].id == id) return g_partyTable[i].hp;
+    return -1;
+  }
+  // The way every battle script begins: the tamer's monsters, the tower, and
+  // the first battle on its ground floor.
+  void playToTheFirstBattle() {
+    runTo(160);
+    EXPECT_EQ(countRosterMonsters(), 4);
+    EXPECT_EQ(g_eventFlags[2], 1u);
+    const uint32_t lent[4] = {0, 3, 4, 5};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(g_monsterRoster[i].record.id, lent[i]) << i;
+      EXPECT_EQ(g_monsterRoster[i].record.side, SIDE_PARTY) << i;
+      EXPECT_EQ(g_monsterRoster[i].record.rosterIndex, static_cast<uint32_t>(i)) << i;
+      EXPECT_EQ(g_monsterRoster[i].record.gold, 0u) << i;
+    }
+    runTo(500);
+    EXPECT_EQ(g_currentMap, 1);
+    ASSERT_NE(battleState(), nullptr);
+    runTo(726);
+    const BattleUnit* acting = battleState()->currentUnit;
+    ASSERT_NE(acting, nullptr);
+    EXPECT_EQ(acting->record.id, 4u);
+    EXPECT_EQ(acting->state, runCommandMenu);
+    EXPECT_EQ(partyUnit(1).record.hp, 190);  // the monster struck first
+  }
+  static bool fieldRuns() {
+    return battleState() == nullptr && g_taskPool[0].inUse && g_taskPool[0].updateOn;
+  }
 
   harness::GameHarness h;
 };
@@ -151,6 +207,88 @@ TEST_F(Replay, AGameSavedOnTheFieldLoadsBackWhereItWasSaved) {
   EXPECT_EQ(g_partyTable[0].id, 4u);
   EXPECT_EQ(eventRunnerWork(), nullptr);
   EXPECT_EQ(g_taskPool[SLOT_SAVE_LOAD_SCREEN].inUse, 0u);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, ABattleIsWonWithAMedicineAndGuards) {
+  play("battle_items_guard.keys");
+  playToTheFirstBattle();
+  runTo(792);  // the medicine: 100 back, one fewer in slot 0
+  EXPECT_EQ(partyUnit(1).record.hp, 200);
+  EXPECT_EQ(g_inventory[0].itemId, 0u);
+  EXPECT_EQ(g_inventory[0].count, 3);
+  runTo(946);
+  EXPECT_FLOAT_EQ(partyUnit(1).guardBonus, 80.0f / 3.0f);
+  runTo(1076);
+  for (uint32_t id : {0u, 2u}) EXPECT_GT(partyUnit(id).guardBonus, 0.0f) << id;
+  runTo(1372);
+  EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 0);
+  EXPECT_EQ(g_gold, START_GOLD + 20);
+  runTo(1420);
+  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(memberHp(1), 190);  // struck again after the medicine
+  EXPECT_EQ(g_inventory[0].count, 3);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, ABattleIsEscapedWithoutRewards) {
+  play("battle_escape.keys");
+  playToTheFirstBattle();
+  runTo(761);
+  EXPECT_EQ(battleState()->escaping, 1u);
+  runTo(860);
+  EXPECT_EQ(unitsOnSide(SIDE_PARTY), 0);
+  EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 1);
+  EXPECT_TRUE(g_taskPool[SLOT_MESSAGE_WINDOW].inUse);
+  runTo(890);
+  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(g_currentMap, 1);
+  EXPECT_EQ(walkerCell(0), cell(5, 6));
+  EXPECT_EQ(g_gold, START_GOLD);
+  EXPECT_EQ(memberHp(1), 190);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
+  play("battle_team_switch.keys");
+  playToTheFirstBattle();
+  runTo(796);
+  EXPECT_EQ(countChosenMonsters(), 2);
+  EXPECT_TRUE(g_monsterRoster[0].chosen && g_monsterRoster[1].chosen);
+  runTo(806);
+  EXPECT_EQ(g_monsterTeamCount, 2);
+  EXPECT_EQ(battleState()->swapPhase, static_cast<uint32_t>(SWAP_LEAVING));
+  runTo(940);  // the characters are gone, the monster team walks in
+  EXPECT_EQ(battleState()->teamOnBoard, static_cast<uint32_t>(TEAM_MONSTERS));
+  EXPECT_EQ(battleState()->swapPhase, static_cast<uint32_t>(SWAP_ARRIVING));
+  EXPECT_NE(unitWithId(SIDE_PARTY, 0), nullptr);
+  EXPECT_NE(unitWithId(SIDE_PARTY, 3), nullptr);
+  EXPECT_EQ(unitsOnSide(SIDE_PARTY), 2);
+  EXPECT_EQ(memberHp(1), 190);  // written back as she walked off
+  runTo(1027);
+  EXPECT_EQ(battleState()->swapPhase, static_cast<uint32_t>(SWAP_NONE));
+  const BattleUnit* acting = battleState()->currentUnit;
+  ASSERT_NE(acting, nullptr);
+  EXPECT_EQ(acting->record.classId, 5u);
+  EXPECT_EQ(acting->state, runCommandMenu);
+  runTo(1061);
+  EXPECT_EQ(battleState()->swapPhase, static_cast<uint32_t>(SWAP_LEAVING));
+  runTo(1145);  // the monster team is back in the roster, the characters walk in
+  EXPECT_EQ(battleState()->teamOnBoard, static_cast<uint32_t>(TEAM_CHARACTERS));
+  EXPECT_EQ(unitsOnSide(SIDE_PARTY), 4);
+  EXPECT_EQ(g_monsterRoster[0].record.hp, 40);
+  EXPECT_EQ(g_monsterRoster[1].record.hp, 50);
+  runTo(1308);
+  EXPECT_EQ(battleState()->swapPhase, static_cast<uint32_t>(SWAP_NONE));
+  for (uint32_t id : {4u, 1u, 0u, 2u}) {
+    const BattleUnit* u = unitWithId(SIDE_PARTY, id);
+    ASSERT_NE(u, nullptr) << id;
+    EXPECT_EQ(groundDistance(u->position, u->home), 0.0f) << id;
+  }
+  runTo(1500);
+  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(g_gold, START_GOLD + 20);
+  EXPECT_EQ(countRosterMonsters(), 4);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
