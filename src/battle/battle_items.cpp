@@ -2,6 +2,7 @@
 
 #include "battle/approach.h"
 #include "battle/battle_menu.h"
+#include "battle/display.h"
 #include "battle/popups.h"
 #include "battle/spell_visuals.h"
 #include "battle/state_views.h"
@@ -36,9 +37,6 @@ const ItemRecord* itemInSlot(int32_t slot) {
   return id < ITEM_COUNT ? &g_itemTable[id] : nullptr;
 }
 
-void drawTinted(float x, float y, const float* rect) {
-  drawTintedFrame(x, y, rect, UI_SHEET_SIZE, UI_SHEET_SIZE, TRANSLUCENT, g_uiAtlas);
-}
 
 ImageRect rectOf(const TexelRect& r) { return imageRectOf(r); }
 
@@ -186,7 +184,7 @@ void drawBattleItemMenu(const BattleUnit*) { drawItemList(&g_itemMenu, ITEM_PANE
 
 void drawItemList(const BattleItemMenu* menu, float x, float y) {
   const PagedGridCursor& c = menu->cursor;
-  drawTinted(x, y, PANEL_FRAME);
+  drawTranslucentFrame(x, y, PANEL_FRAME);
   for (int32_t r = 0; r < ITEM_GRID_ROWS; ++r)
     for (int32_t col = 0; col < ITEM_GRID_COLUMNS; ++col) {
       const float cx = x + CELL_DX + COLUMN_STEP * static_cast<float>(col);
@@ -212,7 +210,7 @@ void drawItemList(const BattleItemMenu* menu, float x, float y) {
 }
 
 void drawItemDescription(const BattleItemMenu* menu, float x, float y) {
-  drawTinted(x, y, DESCRIPTION_FRAME);
+  drawTranslucentFrame(x, y, DESCRIPTION_FRAME);
   const PagedGridCursor& c = menu->cursor;
   const ItemRecord* item = itemInSlot(itemGridSlot(c.column, c.row, c.page));
   if (!item) return;

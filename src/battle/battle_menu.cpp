@@ -1,6 +1,7 @@
 #include "battle/battle_menu.h"
 
 #include "battle/approach.h"
+#include "battle/display.h"
 #include "battle/rewards.h"
 #include "battle/state_views.h"
 #include "battle/units.h"
@@ -57,9 +58,6 @@ float rectWidth(const float* r) { return r[2] - r[0]; }
 
 ImageRect nameRectOf(const BattleUnit* unit) { return imageRectOf(unit->record.nameLabelRect); }
 
-void drawTinted(float x, float y, const float* rect) {
-  drawTintedFrame(x, y, rect, UI_SHEET_SIZE, UI_SHEET_SIZE, TRANSLUCENT, g_uiAtlas);
-}
 
 }  // namespace
 
@@ -188,7 +186,7 @@ void drawUnitInfoPanel(const BattleUnit* unit) {
   projectToScreen(&p, unit->position);
   const float x = p.x - 63.0f, y = p.y - 60.0f;
   const bool party = unit->record.side == SIDE_PARTY;
-  drawTinted(x, y, party ? NAME_FRAME : FOE_FRAME);
+  drawTranslucentFrame(x, y, party ? NAME_FRAME : FOE_FRAME);
   const ImageRect name = nameRectOf(unit);
   drawUiImage(x + (NAME_BOX_WIDTH - rectWidth(name.v)) / 2.0f, y + 2.0f, name.v);
   drawImage(x, y + 30.0f, party ? PARTY_PLATE : FOE_PLATE, UI_SHEET_SIZE, UI_SHEET_SIZE,
@@ -196,7 +194,7 @@ void drawUnitInfoPanel(const BattleUnit* unit) {
 }
 
 void drawCandidateList(const BattleUnit* unit) {
-  drawTinted(CANDIDATE_X, CANDIDATE_Y, CANDIDATE_FRAME);
+  drawTranslucentFrame(CANDIDATE_X, CANDIDATE_Y, CANDIDATE_FRAME);
   for (int i = 0; i < TARGET_CANDIDATES_MAX; ++i) {
     const BattleUnit* c = unit->candidates[i];
     if (!c) continue;
@@ -208,7 +206,7 @@ void drawCandidateList(const BattleUnit* unit) {
 }
 
 void drawUnitNameLabel(float x, float y, const float* nameRect) {
-  drawTinted(x, y, NAME_FRAME);
+  drawTranslucentFrame(x, y, NAME_FRAME);
   drawImage(x + roundHalfAway((NAME_BOX_WIDTH - rectWidth(nameRect)) / 2.0f), y + 5.0f, nameRect,
             UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
 }

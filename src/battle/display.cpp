@@ -52,9 +52,6 @@ constexpr float NAME_BANNER_X = 178, NAME_BANNER_Y = 120, NAME_BANNER_WIDTH = 28
 
 float rectWidth(const float* r) { return r[2] - r[0]; }
 
-void drawTinted(float x, float y, const float* rect) {
-  drawTintedFrame(x, y, rect, UI_SHEET_SIZE, UI_SHEET_SIZE, TRANSLUCENT, g_uiAtlas);
-}
 
 // The first live unit, in slot order, that is not idle; of side 0 only
 // when asked.
@@ -75,7 +72,7 @@ uint32_t isMpClass(uint32_t classId) {
 }
 
 void drawBattleCounts() {
-  drawTinted(2, 2, COUNTS_WINDOW);
+  drawTranslucentFrame(2, 2, COUNTS_WINDOW);
   drawUiImage(8, 6, PARTY_COUNT_ICON);
   drawSmallNumber(44, 7, countUnitsOfSide(SIDE_PARTY));
   drawUiImage(8, 26, FOE_COUNT_ICON);
@@ -182,7 +179,7 @@ void drawBattleStatusPanels(const BattleState*) {
 }
 
 void drawUnitStatusPanel(float x, float y, const CharacterRecord& record) {
-  drawTinted(x, y, PANEL_WINDOW);
+  drawTranslucentFrame(x, y, PANEL_WINDOW);
   drawUiImage(x + 10, y + 4, imageRectOf(record.nameLabelRect).v);
   drawGaugeBar(x + 10, y + 24, PANEL_GAUGE_BACK, PANEL_FILL_LEFT, PANEL_FILL_TOP,
                PANEL_GAUGE_LENGTH, record.hp, record.hpMax);
@@ -209,7 +206,7 @@ uint32_t isCommandMenuOpen() {
 }
 
 void drawCentredBanner() {
-  drawTinted(roundHalfAway((640.0f - rectWidth(BANNER_WINDOW)) / 2.0f), 2, BANNER_WINDOW);
+  drawTranslucentFrame(roundHalfAway((640.0f - rectWidth(BANNER_WINDOW)) / 2.0f), 2, BANNER_WINDOW);
   drawImageCentredX(BANNER_LABEL, 4, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
 }
 
@@ -217,13 +214,17 @@ void drawSkippedTurnBanner(const BattleUnit* unit) { drawUnitNameBanner(unit, SK
 
 void drawUnitNameBanner(const BattleUnit* unit, const float* label) {
   const float* frame = NAME_BANNER_FRAMES[unit->record.side == SIDE_PARTY ? 0 : 1];
-  drawTinted(NAME_BANNER_X, NAME_BANNER_Y, frame);
+  drawTranslucentFrame(NAME_BANNER_X, NAME_BANNER_Y, frame);
   const ImageRect nameRect = imageRectOf(unit->record.nameLabelRect);
   const float* name = nameRect.v;
   const float nameWidth = rectWidth(name);
   const float pad = roundHalfAway((NAME_BANNER_WIDTH - (nameWidth + rectWidth(label))) / 2.0f);
   drawUiImage(NAME_BANNER_X + pad, NAME_BANNER_Y + 2, name);
   drawUiImage(NAME_BANNER_X + pad + nameWidth, NAME_BANNER_Y + 2, label);
+}
+
+void drawTranslucentFrame(float x, float y, const float* rect) {
+  drawTintedFrame(x, y, rect, UI_SHEET_SIZE, UI_SHEET_SIZE, TRANSLUCENT, g_uiAtlas);
 }
 
 void drawBattleYesNo(float x, float y, uint32_t cursor, const float* title) {

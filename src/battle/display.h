@@ -31,6 +31,9 @@ void drawCentredBanner();
 void drawSkippedTurnBanner(const BattleUnit* unit);
 // The acting unit's name in a banner window over the given label.
 void drawUnitNameBanner(const BattleUnit* unit, const float* label);
+// A frame of the interface sheet with its inside in the battle's
+// translucent tint.
+void drawTranslucentFrame(float x, float y, const float* rect);
 // A two-choice prompt of the battle (no / yes) in the menu window at (x, y)
 // with its title, the cursor on `cursor`.
 void drawBattleYesNo(float x, float y, uint32_t cursor, const float* title);

@@ -27,7 +27,6 @@ constexpr float PROMPT_X = 2, PROMPT_Y = 120;
 constexpr float GUARD_TITLE[4] = {899, 411, 1014, 431};
 constexpr float GUARD_MESSAGE[4] = {1106, 542, 1228, 562};
 constexpr float SURROUNDED_MESSAGE_Y = 120;
-constexpr int32_t WARP_SWING_FRAMES = 10;
 constexpr float INNER_FIRST = -11.0f, INNER_STEP = 2.0f;
 constexpr int INNER_CELLS = 12;
 
@@ -50,9 +49,12 @@ uint32_t neighbourCell(uint32_t cell, int32_t offset) {
   return n < 0 || n >= ARENA_CELL_COUNT ? ARENA_NO_CELL : static_cast<uint32_t>(n);
 }
 
-void park(BattleUnit* unit) {
+// One frame out of sight: 1 when the counter has run out.
+uint32_t parkOneFrame(BattleUnit* unit) {
   unit->position.x = WARP_PARK;
   unit->position.z = WARP_PARK;
+  unit->counter -= 1;
+  return unit->counter > 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -122,9 +124,7 @@ void startWarpAttack(BattleUnit* unit) {
 }
 
 void hideWarpAttacker(BattleUnit* unit) {
-  park(unit);
-  unit->counter -= 1;
-  if (unit->counter > 0) return;
+  if (!parkOneFrame(unit)) return;
   requestSound(SOUND_WARP, 0);
   unit->state = appearBesideTarget;
 }
@@ -144,7 +144,7 @@ void appearBesideTarget(BattleUnit* unit) {
   polarOffset(&x, &z, t->position.x, t->position.z, h, stepLengthForHeading(h));
   roundPosition(&unit->position.x, &unit->position.z, x, z);
   if (groundDistance(unit->position, t->position) < MELEE_REACH) {
-    unit->counter = WARP_SWING_FRAMES;
+    unit->counter = SWING_FRAMES;
     unit->heading = bearingDegrees(unit->position.x, unit->position.z, t->position.x, t->position.z);
     unit->state = swingWarpAttackBack;
   } else {
@@ -154,27 +154,16 @@ void appearBesideTarget(BattleUnit* unit) {
 }
 
 void swingWarpAttackBack(BattleUnit* unit) {
-  unit->heading -= SWING_STEP;
-  unit->counter -= 1;
-  if (unit->counter > 0) return;
-  unit->counter = WARP_SWING_FRAMES;
-  requestSound(SOUND_SWING, 0);
-  unit->state = swingWarpAttackForward;
+  if (swingBackStep(unit)) unit->state = swingWarpAttackForward;
 }
 
 void swingWarpAttackForward(BattleUnit* unit) {
-  unit->heading += SWING_STEP;
-  unit->counter -= 1;
-  if (unit->counter > 0) return;
+  if (!swingForwardStep(unit)) return;
   unit->counter = WARP_HIDE_FRAMES;
   unit->state = waitAfterWarpAttack;
-  if (unit->target && rollMeleeHit(unit, unit->target)) {
-    applyMeleeDamage(unit);
-  } else {
-    requestSound(SOUND_SWING, 0);
+  if (!strikeTarget(unit))
     showRisingLabel(unit->position, WARP_MISS_LABEL[0], WARP_MISS_LABEL[1], WARP_MISS_LABEL[2],
                     WARP_MISS_LABEL[3]);
-  }
 }
 
 void waitAfterWarpAttack(BattleUnit* unit) {
@@ -186,9 +175,7 @@ void waitAfterWarpAttack(BattleUnit* unit) {
 }
 
 void hideWarpAttackerAgain(BattleUnit* unit) {
-  park(unit);
-  unit->counter -= 1;
-  if (unit->counter > 0) return;
+  if (!parkOneFrame(unit)) return;
   unit->counter = 0;
   pickRandomFreeArenaPosition(&unit->position.x, &unit->position.z);
   requestSound(SOUND_WARP, 0);

@@ -83,24 +83,38 @@ void startMeleeSwing(BattleUnit* unit) {
   unit->state = swingMeleeBack;
 }
 
-void swingMeleeBack(BattleUnit* unit) {
+uint32_t swingBackStep(BattleUnit* unit) {
   unit->heading -= SWING_STEP;
   unit->counter -= 1;
-  if (unit->counter > 0) return;
+  if (unit->counter > 0) return 0;
   unit->counter = SWING_FRAMES;
   requestSound(SOUND_SWING, 0);
-  unit->state = swingMeleeForward;
+  return 1;
+}
+
+uint32_t swingForwardStep(BattleUnit* unit) {
+  unit->heading += SWING_STEP;
+  unit->counter -= 1;
+  return unit->counter > 0 ? 0 : 1;
+}
+
+uint32_t strikeTarget(BattleUnit* unit) {
+  if (unit->target && rollMeleeHit(unit, unit->target)) {
+    applyMeleeDamage(unit);
+    return 1;
+  }
+  requestSound(SOUND_SWING, 0);
+  return 0;
+}
+
+void swingMeleeBack(BattleUnit* unit) {
+  if (swingBackStep(unit)) unit->state = swingMeleeForward;
 }
 
 void swingMeleeForward(BattleUnit* unit) {
-  unit->heading += SWING_STEP;
-  unit->counter -= 1;
-  if (unit->counter > 0) return;
+  if (!swingForwardStep(unit)) return;
   unit->state = finishUnitAction;
-  if (unit->target && rollMeleeHit(unit, unit->target))
-    applyMeleeDamage(unit);
-  else
-    requestSound(SOUND_SWING, 0);
+  strikeTarget(unit);
 }
 
 // The draws are made (they move the random sequence), but every swing hits.

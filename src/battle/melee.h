@@ -24,6 +24,14 @@ BattleUnit* findUnitOfSideInReach(const BattleUnit* unit, uint32_t side, float r
 void startMeleeSwing(BattleUnit* unit);
 void swingMeleeBack(BattleUnit* unit);
 void swingMeleeForward(BattleUnit* unit);
+// One frame of the swing back (9 degrees): 1 when it is over, the counter
+// set for the swing forward and the swing sound requested.
+uint32_t swingBackStep(BattleUnit* unit);
+// One frame of the swing forward: 1 when it is over.
+uint32_t swingForwardStep(BattleUnit* unit);
+// The hit roll and, on a hit, the damage; a miss plays the swing sound.
+// 1 on a hit.
+uint32_t strikeTarget(BattleUnit* unit);
 uint32_t rollMeleeHit(const BattleUnit* attacker, const BattleUnit* target);
 // The damage of a strike before rounding, at least MIN_DAMAGE.
 float meleeDamage(const BattleUnit* attacker, const BattleUnit* target);

@@ -46,9 +46,6 @@ constexpr float STATUS_NORMAL[4] = {1040, 398, 1080, 418};
 constexpr float PROMPT_X = 0, PROMPT_Y = 120;
 constexpr float PROMPT_TITLE[4] = {241, 1007, 301, 1027};
 
-void drawTinted(float x, float y, const float* rect) {
-  drawTintedFrame(x, y, rect, UI_SHEET_SIZE, UI_SHEET_SIZE, TRANSLUCENT, g_uiAtlas);
-}
 
 // The roster entry a cell names, or null for OK, cancel and anything else.
 RosterEntry* entryOfCell(int32_t cell) {
@@ -188,7 +185,7 @@ void drawTeamSwitchMenu(const BattleUnit*) {
 }
 
 void drawTeamSwitchGrid(const TeamSwitchMenu* menu) {
-  drawTinted(GRID_X, GRID_Y, GRID_FRAME);
+  drawTranslucentFrame(GRID_X, GRID_Y, GRID_FRAME);
   for (int32_t r = 0; r < TEAM_GRID_ROWS; ++r)
     for (int32_t c = 0; c < TEAM_GRID_COLUMNS; ++c) {
       const float x = CELL_X + COLUMN_STEP * static_cast<float>(c);
@@ -218,7 +215,7 @@ void drawTeamSwitchGrid(const TeamSwitchMenu* menu) {
 }
 
 void drawTeamSwitchHelpLine() {
-  drawTinted(0, HELP_FRAME_Y, HELP_FRAME);
+  drawTranslucentFrame(0, HELP_FRAME_Y, HELP_FRAME);
   drawImageCentredX(HELP_IMAGE, HELP_IMAGE_Y, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
   drawNumber(550, 318, countChosenMonsters());
   drawUiImage(566, 316, SLASH);
@@ -233,7 +230,7 @@ void drawRosterEntryNumbers(float x, float y, int32_t entry) {
   const RosterEntry* e = entryOfCell(entry);
   if (!e) return;
   const CharacterRecord& r = e->record;
-  drawTinted(x, y, ENTRY_PANEL_FRAME);
+  drawTranslucentFrame(x, y, ENTRY_PANEL_FRAME);
   drawUiImage(x + 4, y + 2, imageRectOf(r.nameLabelRect).v);
   drawUiImage(x + 4, y + 24, LEVEL_LABEL);
   drawNumber(x + 84, y + 24, r.level);
