@@ -14,6 +14,11 @@
 #include "field/grid.h"
 #include "field/map_data.h"
 #include "field/walkers.h"
+#include "battle/battle.h"
+#include "battle/battle_menu.h"
+#include "battle/units.h"
+#include "core/keyboard.h"
+#include "sound/sound.h"
 #include "harness/harness.h"
 #include "state/party.h"
 
@@ -35,12 +40,13 @@ class Replay : public ::testing::Test {
       h.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
   }
-  void play(const char* scriptName) {
+  // The script's keys, or only those of its lines before `cut` when given.
+  void play(const char* scriptName, const char* cut = nullptr) {
     platform::KeyScript script;
     std::string error;
-    ASSERT_TRUE(platform::parseKeyScript(readFile(std::string(NV_REPLAY_DIR) + "/" + scriptName),
-                                         &script, &error))
-        << error;
+    std::string text = readFile(std::string(NV_REPLAY_DIR) + "/" + scriptName);
+    if (cut) text = text.substr(0, text.find(cut));
+    ASSERT_TRUE(platform::parseKeyScript(text, &script, &error)) << error;
     h.playKeyScript(script);
     ASSERT_EQ(h.boot(), 1);
   }
@@ -151,6 +157,79 @@ TEST_F(Replay, AGameSavedOnTheFieldLoadsBackWhereItWasSaved) {
   EXPECT_EQ(g_partyTable[0].id, 4u);
   EXPECT_EQ(eventRunnerWork(), nullptr);
   EXPECT_EQ(g_taskPool[SLOT_SAVE_LOAD_SCREEN].inUse, 0u);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
+  play("first_battle.keys");
+  runTo(330);
+  ASSERT_EQ(g_currentMap, 1);
+  CharacterRecord before[PARTY_MAX];
+  for (int i = 0; i < PARTY_MAX; ++i) before[i] = g_partyTable[i];
+  EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+
+  // The eighth step on the floor starts the encounter, then the battle.
+  runTo(430);
+  ASSERT_TRUE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  int party = 0, monsters = 0;
+  for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+    if (const BattleUnit* u = unitInSlot(s)) (u->record.side == SIDE_PARTY ? party : monsters) += 1;
+  EXPECT_EQ(party, 4);
+  EXPECT_EQ(monsters, 1);
+  EXPECT_EQ(g_gold, START_GOLD);
+
+  runTo(780);
+  EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  EXPECT_FALSE(taskGroupExists(UNIT_GROUP));
+  EXPECT_EQ(g_gold, START_GOLD + 20);
+  int32_t lost = 0;
+  for (int i = 0; i < PARTY_MAX; ++i) {
+    EXPECT_EQ(g_partyTable[i].id, before[i].id);
+    EXPECT_EQ(g_partyTable[i].experience, before[i].experience + 20) << i;
+    EXPECT_EQ(g_partyTable[i].level, before[i].level) << i;
+    lost += before[i].hp - g_partyTable[i].hp;
+  }
+  EXPECT_EQ(lost, 10);  // the monster's one hit: the least damage
+  EXPECT_EQ(g_currentMap, 1);
+  EXPECT_EQ(g_taskPool[0].updateOn, 1u);
+
+  // The party walks on.
+  const int32_t cellBefore = walkerCell(0);
+  runTo(805);
+  EXPECT_EQ(walkerCell(0), cellBefore - g_mapWidth);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+// The walk of first_battle.keys with a party weakened by the test: one
+// member with 1 HP and no attack, so the monster wins.
+TEST_F(Replay, ALostBattleEndsOnTheTitleWithItsMusic) {
+  play("first_battle.keys", "476 Return");
+  runTo(330);
+  g_partyCount = 1;
+  g_partyTable[0].hp = 1;
+  g_partyTable[0].attack = 0;
+  runTo(430);
+  ASSERT_TRUE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  // Every page is turned, every member attacks the first foe.
+  bool titleOpened = false;
+  for (int frame = 0; frame < 3000 && !titleOpened; ++frame) {
+    bool press = g_frameCounter % 2 == 0 && g_taskPool[SLOT_MESSAGE_WINDOW].inUse;
+    for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+      if (const BattleUnit* u = unitInSlot(s); u && g_taskPool[s].updateOn && g_frameCounter % 2 == 0 &&
+                                               (u->state == runCommandMenu || u->state == chooseAttackTarget))
+        press = true;
+    if (press) h.holdKeysInFrame(g_frameCounter + 1, {KEY_RETURN});
+    ASSERT_EQ(h.step(1), 1);
+    titleOpened = g_taskPool[SLOT_TITLE_SCREEN].inUse != 0;
+    ASSERT_TRUE(titleOpened || g_taskPool[SLOT_BATTLE_CONTROLLER].inUse) << "the battle ended on the field";
+  }
+  ASSERT_TRUE(titleOpened);
+  EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  EXPECT_FALSE(g_taskPool[0].inUse);
+  const auto* opening = h.audio.device()->buffer(g_soundBuffers[MUSIC_OPENING]);
+  ASSERT_NE(opening, nullptr);
+  EXPECT_TRUE(opening->playing && opening->looping);
+  EXPECT_FALSE(h.audio.device()->buffer(g_soundBuffers[MUSIC_BATTLE])->playing);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
