@@ -31,7 +31,7 @@ int startEvent(int32_t eventNumber) {
   // Nor during a map change: the runner would freeze the change's fade, and
   // the change, still there, would keep the runner's end from letting the
   // field run again. Field enemies moving in a fade-in try again later.
-  if (taskGroupExists(GROUP_WARP)) return 0;
+  if (mapChangeRunning()) return 0;
   TaskSlot* slot = takeTaskSlot(SLOT_EVENT_RUNNER);
   if (!slot) return 0;
   startTask(slot, GROUP_EVENT_RUNNER, updateEventRunner, drawEventRunner);
