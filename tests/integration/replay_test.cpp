@@ -11,6 +11,7 @@
 #include "core/task_pool.h"
 #include "core/task_slots.h"
 #include "event/event_runner.h"
+#include "field/field_enemies.h"
 #include "field/grid.h"
 #include "field/map_data.h"
 #include "field/walkers.h"
@@ -230,6 +231,70 @@ TEST_F(Replay, ALostBattleEndsOnTheTitleWithItsMusic) {
   ASSERT_NE(opening, nullptr);
   EXPECT_TRUE(opening->playing && opening->looping);
   EXPECT_FALSE(h.audio.device()->buffer(g_soundBuffers[MUSIC_BATTLE])->playing);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, TheWolfOnTheSecondFloorCatchesThePartyAndItsBattleIsWon) {
+  play("wolf.keys");
+  runTo(329);
+  ASSERT_EQ(g_currentMap, 1);
+  ASSERT_EQ(walkerCell(0), cell(5, 6));
+
+  // Up onto the stairs up: the first time they place the wolf on the second
+  // floor with the map change.
+  runTo(355);
+  ASSERT_NE(eventRunnerWork(), nullptr);
+  EXPECT_EQ(eventRunnerWork()->eventIndex, 1u);
+  runTo(382);
+  ASSERT_EQ(g_currentMap, 2);
+  EXPECT_EQ(walkerCell(0), cell(7, 8));
+  EXPECT_TRUE(g_taskPool[SLOT_WARP].inUse);  // fading in, and the wolf already runs
+  const TaskSlot& wolfSlot = g_taskPool[SLOT_MAP_OBJECT_FIRST];
+  ASSERT_TRUE(wolfSlot.inUse);
+  EXPECT_EQ(wolfSlot.group, GROUP_MAP_CHARACTER);
+  EXPECT_EQ(wolfSlot.tag, 2u);
+  EXPECT_EQ(wolfSlot.update, updateTimedNpc);
+  const WalkerWork* wolf = taskWork<WalkerWork>(&g_taskPool[SLOT_MAP_OBJECT_FIRST]);
+  EXPECT_EQ(wolf->modelId, 15);
+  // The floor's own arrival event puts the sleeping spider in its corner.
+  runTo(410);
+  EXPECT_FALSE(g_taskPool[SLOT_WARP].inUse);
+  ASSERT_TRUE(g_taskPool[SLOT_MAP_OBJECT_FIRST + 1].inUse);
+  EXPECT_EQ(taskWork<WalkerWork>(&g_taskPool[SLOT_MAP_OBJECT_FIRST + 1])->tag, 5);
+
+  // The party walks three cells east while the wolf comes down the left
+  // room; level with the party it sees it along the row and dashes.
+  runTo(434);
+  EXPECT_EQ(walkerCell(0), cell(10, 8));
+  EXPECT_EQ(cellIndexAt(wolf->x, wolf->z) / g_mapWidth, 8);
+  EXPECT_EQ(wolf->speed, DASH_SPEED);
+  while (g_frameCounter < 480 && !eventRunnerWork()) runTo(g_frameCounter + 1);
+  ASSERT_NE(eventRunnerWork(), nullptr);
+  const uint32_t caught = g_frameCounter;
+  EXPECT_EQ(caught, 448u);
+  EXPECT_EQ(eventRunnerWork()->eventIndex, 1u);  // the wolf's event, 2
+  EXPECT_EQ(touchesParty(wolf->x, wolf->z), 1);
+
+  // Its script's first command is the battle.
+  const uint8_t* block = g_eventTexts + EVENT_TEXT_BLOCK_SIZE;
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(block), 4), "#44,");
+  runTo(caught + 1);
+  EXPECT_TRUE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  ASSERT_NE(eventRunnerWork(), nullptr);
+  EXPECT_EQ(eventRunnerWork()->step, waitBattleEnd);
+
+  // After the battle the script sets flag 2, frees the wolf and its cell,
+  // and the event ends: the party walks on up to the doorway.
+  runTo(810);
+  EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  EXPECT_EQ(g_eventFlags[2], 1u);
+  EXPECT_EQ(eventRunnerWork(), nullptr);
+  for (int s = SLOT_MAP_OBJECT_FIRST; s < SLOT_MAP_OBJECT_END; ++s)
+    EXPECT_FALSE(g_taskPool[s].inUse && g_taskPool[s].group == GROUP_MAP_CHARACTER && g_taskPool[s].tag == 2);
+  EXPECT_EQ(g_taskPool[0].updateOn, 1u);
+  EXPECT_EQ(g_gold, START_GOLD + 20);
+  runTo(850);
+  EXPECT_EQ(walkerCell(0), cell(10, 5));
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
