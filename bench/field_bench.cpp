@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_game.h"
 #include "core/shell.h"
 #include "core/task_pool.h"
 #include "field/field_enemies.h"
@@ -33,47 +34,9 @@
 
 namespace {
 
-constexpr double FRAME_BUDGET_MS = 17.0;
-
-// The game booted headless in a directory holding the data set's files.
-struct BenchGame {
-  platform::FakeWindow window;
-  platform::FakeClock clock;
-  platform::RecordingGraphics graphics;
-  platform::NullAudio audio;
-  std::string dir;
-  std::unique_ptr<platform::Files> files;
-  bool ok = false;
-
-  BenchGame() {
-    char tmpl[] = "/tmp/nv-field-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) return;
-    dir = tmpl;
-    std::error_code ec;
-    for (const char* name : {"data.dat", MAP_PACK_FILE})
-      std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/" + name, dir + "/" + name, ec);
-    files.reset(platform::createDirectoryFiles(dir.c_str()));
-    platform::g_platform = {};
-    platform::g_platform.window = &window;
-    platform::g_platform.clock = &clock;
-    platform::g_platform.files = files.get();
-    platform::g_platform.graphics = &graphics;
-    platform::g_platform.audio = &audio;
-    installGameHooks();
-    ok = startGame() == 1 && graphics.device() != nullptr;
-  }
-  ~BenchGame() {
-    if (ok) shutdownGame();
-    platform::g_platform = {};
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-  }
-};
-
-BenchGame& game() {
-  static BenchGame g;
-  return g;
-}
+using bench::BenchGame;
+using bench::FRAME_BUDGET_MS;
+using bench::game;
 
 // The map of the data set's pack with the most cells.
 int largestDataMap() {
