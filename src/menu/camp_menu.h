@@ -86,3 +86,19 @@ int tickMenuMessage(int32_t* timer);
 int menuMessageKeyPressed();
 // A message image, opaque and centred across the screen at y.
 void drawMenuMessage(const float* image, float y);
+
+// The camp backdrop tiled over the whole screen, under the item, magic,
+// status and party-order menus.
+void drawCampBackdrop();
+// A record's picture (name, portrait, description) at (x, y) in the tint;
+// an empty rectangle (items 6..9 have none) draws nothing.
+void drawRecordRect(float x, float y, const TexelRect& rect, uint32_t tint = 0xFFFFFFFF);
+// The record of an item id, or null for ITEM_NONE and any id outside the
+// item table: a weapon, armour or inventory id read from a save or set by a
+// test never indexes the table unchecked.
+const ItemRecord* itemRecordOf(uint32_t itemId);
+// A value brought into 0..count - 1 by wrapping around (count above 0).
+int32_t wrapAround(int32_t value, int32_t count);
+// A stat shown as a whole number: the fraction dropped (toward zero), held
+// to the 32-bit range; NaN shows 0.
+int32_t wholeStat(float value);

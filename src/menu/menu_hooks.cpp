@@ -5,6 +5,11 @@
 #include "field/walkers.h"
 #include "menu/command_menu.h"
 #include "menu/field_menu.h"
+#include "menu/item_menu.h"
+#include "menu/magic_menu.h"
+#include "menu/order_menu.h"
+#include "menu/roster_screen.h"
+#include "menu/status_menu.h"
 
 namespace {
 void noTitle() {}
@@ -14,20 +19,17 @@ int noSaveScreen(int32_t, int32_t) {
   return 0;
 }
 void commandMenu() { openCommandMenu(); }
-// A screen not built yet counts as opened, so the menu that called it
-// closes and the paused field runs again.
-int noScreen() {
+int noOptions() {
   setAllTaskFlags(TASK_FLAGS_RUN_BOTH);
   return 1;
 }
-int noMemberMenu(uint32_t) { return noScreen(); }
 int openFieldMenuFromLeader() { return static_cast<int>(openFieldMenuOnKey()); }
 int openFieldMenuFromBoat() { return static_cast<int>(openFieldMenuOnKeyNoSave()); }
 }  // namespace
 
 MenuHooks defaultMenuHooks() {
-  return MenuHooks{noTitle,      noSaveScreen,  commandMenu, noScreen,        noMemberMenu,
-                   noMemberMenu, noMemberMenu,  noScreen,    noScreen};
+  return MenuHooks{noTitle,       noSaveScreen,  commandMenu,   noOptions,       openStatusMenu,
+                   openMagicMenu, openItemMenu,  openOrderMenu, openRosterScreen};
 }
 
 MenuHooks g_menuHooks = defaultMenuHooks();
