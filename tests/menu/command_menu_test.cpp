@@ -262,21 +262,52 @@ TEST_F(CommandMenuTest, TheMonsterMenuLeadsToTheRosterMenusOrRefuses) {
   }
 }
 
-TEST_F(CommandMenuTest, ScreensNotBuiltYetLeaveTheFieldRunning) {
+TEST_F(CommandMenuTest, EveryRowOpensItsScreenAndARefusalKeepsTheGrid) {
   g_menuHooks = defaultMenuHooks();
+  // No party: the status screen refuses and the grid stays, still paused.
+  g_partyCount = 0;
   moveTo(commandMenuWork, 1, 0);
-  press({KEY_RETURN});
-  EXPECT_EQ(commandMenuWork(), nullptr);
-  EXPECT_TRUE(fieldRuns());
-  // From the monster menu as well, even with an empty roster list.
-  setAllTaskFlags(TASK_FLAGS_STOP_UPDATE);
+  frame({KEY_RETURN});
+  EXPECT_TRUE(requested(SOUND_FAIL));
+  EXPECT_NE(commandMenuWork(), nullptr);
+  EXPECT_EQ(g_taskPool[SLOT_STATUS_SCREEN].inUse, 0u);
+  EXPECT_FALSE(fieldRuns());
+  killTaskGroup(GROUP_COMMAND_MENU);
+
+  const int32_t slots[1] = {0}, ids[1] = {1};
+  ASSERT_EQ(setUpParty(slots, ids, 1), 1);
+  struct Case {
+    int32_t column, row;
+    int slot;
+    uint32_t group;
+  };
+  const Case cases[] = {
+      {1, 0, SLOT_STATUS_SCREEN, GROUP_STATUS_SCREEN},
+      {0, 1, SLOT_MAGIC_MENU, GROUP_MAGIC_MENU},
+      {1, 1, SLOT_ITEM_MENU, GROUP_ITEM_MENU},
+      {0, 2, SLOT_PARTY_ORDER_MENU, GROUP_PARTY_ORDER_MENU},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(openCommandMenu(), 1);
+    frame();
+    moveTo(commandMenuWork, c.column, c.row);
+    press({KEY_RETURN});
+    EXPECT_EQ(commandMenuWork(), nullptr) << c.slot;
+    EXPECT_EQ(g_taskPool[c.slot].inUse, 1u) << c.slot;
+    EXPECT_EQ(g_taskPool[c.slot].group, c.group) << c.slot;
+    EXPECT_FALSE(fieldRuns()) << c.slot;
+    killTaskGroup(c.group);
+  }
+  // The roster screen from the monster menu.
+  g_monsterRoster[4].inUse = 1;
   g_rosterCount = 1;
   ASSERT_EQ(openMonsterMenu(), 1);
   frame();
   moveTo(monsterMenuWork, 0, 2);
   press({KEY_RETURN});
   EXPECT_EQ(monsterMenuWork(), nullptr);
-  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(g_taskPool[SLOT_ROSTER_SCREEN].inUse, 1u);
+  EXPECT_FALSE(fieldRuns());
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "menu/command_menu.h"
 #include "menu_test_util.h"
 #include "render/message_window.h"
-#include "render/primitives.h"
 
 namespace {
 
@@ -227,7 +226,7 @@ TEST_F(ItemMenuTest, EquippingSwapsTheHeldItemIntoTheInventoryOrIsRefused) {
     EXPECT_EQ(w->state, &waitEquipFailMessage);
     frame();
     const float* image = c.result == EQUIP_NO_ROOM ? REFUSAL_FULL : REFUSAL_UNFIT;
-    EXPECT_TRUE(drawnAt(roundHalfAway((640 - (image[2] - image[0])) / 2), 120, image));
+    EXPECT_TRUE(drawnAt(menutest::centredX(image), 120, image));
     for (int i = 0; i < 60; ++i) frame();  // no timer: it waits for the key
     EXPECT_EQ(w->state, &waitEquipFailMessage);
     frame({KEY_Z});

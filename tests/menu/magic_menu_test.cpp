@@ -5,16 +5,15 @@
 #include "core/task_slots.h"
 #include "menu/command_menu.h"
 #include "menu_test_util.h"
-#include "render/primitives.h"
 
 namespace {
+
+using menutest::centredX;
 
 constexpr float PARALYSED_MESSAGE[4] = {0, 1127, 194, 1152};
 constexpr float NO_MP_MESSAGE[4] = {0, 1154, 153, 1181};
 constexpr float GROUP_TITLE[4] = {167, 891, 323, 911};
 constexpr float TARGET_LABEL[4] = {167, 1058, 351, 1083};
-
-float centredX(const float* image) { return roundHalfAway((640 - (image[2] - image[0])) / 2); }
 
 // Party: オーリン (class 2, level 20, 400 MP), かぼ子 (class 1, no magic)
 // and ペリナール (class 3, 250 MP), with the magic menu open on the casters.

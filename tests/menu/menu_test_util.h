@@ -15,6 +15,7 @@
 #include "field/field_test_util.h"
 #include "render/digits.h"
 #include "render/menu_widgets.h"
+#include "render/primitives.h"
 #include "render/resources.h"
 #include "render/ui_test_util.h"
 #include "sound/sound.h"
@@ -22,6 +23,11 @@
 #include "state/party.h"
 
 namespace menutest {
+
+// The x of an image centred across the screen.
+inline float centredX(const float* image) {
+  return roundHalfAway((640 - (image[2] - image[0])) / 2);
+}
 
 class CampMenuTest : public fieldtest::FieldTest {
  protected:
