@@ -190,8 +190,11 @@ void drawMenuCursor(float x, float y, float step, int32_t index) {
 }
 
 void drawMenuQuestion(const float* frame, const float* title, uint32_t choice) {
-  drawMenuWindow(QUESTION_X, QUESTION_Y, choice, 2, WHITE, frame, title, ANSWER_RECTS, 2,
-                 ANSWER_IDS);
+  drawMenuQuestionAt(QUESTION_X, QUESTION_Y, frame, title, choice);
+}
+
+void drawMenuQuestionAt(float x, float y, const float* frame, const float* title, uint32_t choice) {
+  drawMenuWindow(x, y, choice, 2, WHITE, frame, title, ANSWER_RECTS, 2, ANSWER_IDS);
 }
 
 int tickMenuMessage(int32_t* timer) {

@@ -157,6 +157,13 @@ int openMonsterMenu() {
   return 1;
 }
 
+void reopenParentMenu(uint32_t source) {
+  if (source == MENU_SOURCE_PARTY)
+    openCommandMenu();
+  else
+    openMonsterMenu();
+}
+
 CommandMenuWork* commandMenuWork() {
   TaskSlot* slot = &g_taskPool[SLOT_COMMAND_MENU];
   return slot->inUse ? taskWork<CommandMenuWork>(slot) : nullptr;

@@ -140,10 +140,7 @@ void equipFromItemMenu(ItemMenuWork* w, CharacterRecord& member) {
 
 void closeItemMenu(ItemMenuWork* w) {
   writeBackMembers(w->members, w->source);
-  if (w->source == MENU_SOURCE_PARTY)
-    openCommandMenu();
-  else
-    openMonsterMenu();
+  reopenParentMenu(w->source);
 }
 
 // --- Drawing
@@ -242,21 +239,15 @@ int32_t itemGridSlot(int32_t page, int32_t column, int32_t row) {
 }
 
 int openItemMenu(uint32_t source) {
-  TaskSlot* slot = openMenuTask(SLOT_ITEM_MENU, GROUP_ITEM_MENU, updateItemMenu, drawItemMenu);
-  if (!slot) return 0;
-  ItemMenuWork* w = taskWork<ItemMenuWork>(slot);
-  *w = ItemMenuWork{};
-  w->open = 1;
-  w->pageCount = ITEM_PAGE_COUNT;
-  w->chosenItem = ITEM_NONE;
-  w->state = enterItemCommands;
-  return loadMenuMembers(slot, source, &w->source, w->members, &w->memberCount);
+  return openMemberMenu<ItemMenuWork>(SLOT_ITEM_MENU, GROUP_ITEM_MENU, updateItemMenu,
+                                      drawItemMenu, source, [](ItemMenuWork* w) {
+                                        w->pageCount = ITEM_PAGE_COUNT;
+                                        w->chosenItem = ITEM_NONE;
+                                        w->state = enterItemCommands;
+                                      });
 }
 
-ItemMenuWork* itemMenuWork() {
-  TaskSlot* slot = &g_taskPool[SLOT_ITEM_MENU];
-  return slot->inUse && slot->group == GROUP_ITEM_MENU ? taskWork<ItemMenuWork>(slot) : nullptr;
-}
+ItemMenuWork* itemMenuWork() { return liveMenuWork<ItemMenuWork>(SLOT_ITEM_MENU, GROUP_ITEM_MENU); }
 
 int32_t moveItemGridCursor(ItemMenuWork* w) {
   const int32_t pages = std::max(w->pageCount, 1);

@@ -75,10 +75,7 @@ void applyToTargets(MagicMenuWork* w, bool all, void (*effect)(CharacterRecord&,
 
 void closeMagic(MagicMenuWork* w) {
   writeBackMembers(w->members, w->source);
-  if (w->source == MENU_SOURCE_PARTY)
-    openCommandMenu();
-  else
-    openMonsterMenu();
+  reopenParentMenu(w->source);
 }
 
 // --- Drawing
@@ -124,21 +121,18 @@ void drawSpellGrid(const MagicMenuWork* w, float y, bool showCursor) {
 }  // namespace
 
 int openMagicMenu(uint32_t source) {
-  TaskSlot* slot = openMenuTask(SLOT_MAGIC_MENU, GROUP_MAGIC_MENU, updateMagicMenu, drawMagicMenu);
-  if (!slot) return 0;
-  MagicMenuWork* w = taskWork<MagicMenuWork>(slot);
-  *w = MagicMenuWork{};
-  w->open = 1;
-  w->pageCount = SPELL_PAGE_COUNT;
-  for (int32_t k = 0; k < SPELL_CELL_COUNT; ++k)
-    w->spellCells[k] = k < static_cast<int32_t>(SPELL_COUNT) ? k : -1;
-  w->state = enterMagicMenu;
-  return loadMenuMembers(slot, source, &w->source, w->members, &w->memberCount);
+  return openMemberMenu<MagicMenuWork>(
+      SLOT_MAGIC_MENU, GROUP_MAGIC_MENU, updateMagicMenu, drawMagicMenu, source,
+      [](MagicMenuWork* w) {
+        w->pageCount = SPELL_PAGE_COUNT;
+        for (int32_t k = 0; k < SPELL_CELL_COUNT; ++k)
+          w->spellCells[k] = k < static_cast<int32_t>(SPELL_COUNT) ? k : -1;
+        w->state = enterMagicMenu;
+      });
 }
 
 MagicMenuWork* magicMenuWork() {
-  TaskSlot* slot = &g_taskPool[SLOT_MAGIC_MENU];
-  return slot->inUse && slot->group == GROUP_MAGIC_MENU ? taskWork<MagicMenuWork>(slot) : nullptr;
+  return liveMenuWork<MagicMenuWork>(SLOT_MAGIC_MENU, GROUP_MAGIC_MENU);
 }
 
 void handleMemberListKeys(MagicMenuWork* w, int32_t* scroll, int32_t* cursor,

@@ -59,9 +59,7 @@ int openOrderMenu() {
 }
 
 OrderMenuWork* orderMenuWork() {
-  TaskSlot* slot = &g_taskPool[SLOT_PARTY_ORDER_MENU];
-  return slot->inUse && slot->group == GROUP_PARTY_ORDER_MENU ? taskWork<OrderMenuWork>(slot)
-                                                               : nullptr;
+  return liveMenuWork<OrderMenuWork>(SLOT_PARTY_ORDER_MENU, GROUP_PARTY_ORDER_MENU);
 }
 
 void enterOrderMenu(OrderMenuWork* w) {

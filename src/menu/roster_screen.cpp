@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t WHITE = 0xFFFFFFFF;
-
 constexpr float LIST_PANEL[4] = {642, 1707, 932, 2047};
 constexpr float BACK_IMAGE[4] = {1391, 412, 1450, 431};
 constexpr float EMPTY_ENTRY[4] = {514, 543, 663, 563};
@@ -27,8 +25,6 @@ constexpr float HP_LABEL[4] = {112, 1187, 132, 1204};
 constexpr float MP_LABEL[4] = {134, 1187, 154, 1204};
 constexpr float RELEASE_FRAME[4] = {353, 1026, 578, 1115};
 constexpr float RELEASE_TITLE[4] = {1012, 610, 1185, 630};
-constexpr float ANSWER_RECTS[2][4] = {{241, 620, 299, 639}, {301, 620, 340, 638}};
-constexpr uint32_t ANSWER_IDS[2] = {0, 1};
 
 constexpr float LIST_X = 0, LIST_Y = 120, ROW_DY = 4, ROW_SPACING = 26, ROW_IMAGE_DX = 20,
                 CURSOR_DX = 2, CURSOR_DY = 1;
@@ -110,8 +106,7 @@ void drawRosterList(const RosterScreenWork* w, float x, float y) {
 }
 
 void drawRosterReleaseConfirm(const RosterScreenWork* w, float x, float y) {
-  drawMenuWindow(x, y, static_cast<uint32_t>(w->answer), 2, WHITE, RELEASE_FRAME, RELEASE_TITLE,
-                 ANSWER_RECTS, 2, ANSWER_IDS);
+  drawMenuQuestionAt(x, y, RELEASE_FRAME, RELEASE_TITLE, static_cast<uint32_t>(w->answer));
 }
 
 }  // namespace
@@ -130,9 +125,7 @@ int openRosterScreen() {
 }
 
 RosterScreenWork* rosterScreenWork() {
-  TaskSlot* slot = &g_taskPool[SLOT_ROSTER_SCREEN];
-  return slot->inUse && slot->group == GROUP_ROSTER_SCREEN ? taskWork<RosterScreenWork>(slot)
-                                                            : nullptr;
+  return liveMenuWork<RosterScreenWork>(SLOT_ROSTER_SCREEN, GROUP_ROSTER_SCREEN);
 }
 
 void enterRosterScreen(RosterScreenWork* w) { w->state = browseRoster; }

@@ -57,30 +57,18 @@ const CharacterRecord* shownMember(const StatusMenuWork* w) {
   return i >= 0 && i < w->memberCount && i < MENU_MEMBER_MAX ? &w->members[i] : nullptr;
 }
 
-void reopenParent(StatusMenuWork* w) {
-  if (w->source == MENU_SOURCE_PARTY)
-    openCommandMenu();
-  else
-    openMonsterMenu();
-}
+void reopenParent(StatusMenuWork* w) { reopenParentMenu(w->source); }
 
 }  // namespace
 
 int openStatusMenu(uint32_t source) {
-  TaskSlot* slot =
-      openMenuTask(SLOT_STATUS_SCREEN, GROUP_STATUS_SCREEN, updateStatusMenu, drawStatusMenu);
-  if (!slot) return 0;
-  StatusMenuWork* w = taskWork<StatusMenuWork>(slot);
-  *w = StatusMenuWork{};
-  w->open = 1;
-  w->state = enterStatusMenu;
-  return loadMenuMembers(slot, source, &w->source, w->members, &w->memberCount);
+  return openMemberMenu<StatusMenuWork>(SLOT_STATUS_SCREEN, GROUP_STATUS_SCREEN, updateStatusMenu,
+                                        drawStatusMenu, source,
+                                        [](StatusMenuWork* w) { w->state = enterStatusMenu; });
 }
 
 StatusMenuWork* statusMenuWork() {
-  TaskSlot* slot = &g_taskPool[SLOT_STATUS_SCREEN];
-  return slot->inUse && slot->group == GROUP_STATUS_SCREEN ? taskWork<StatusMenuWork>(slot)
-                                                            : nullptr;
+  return liveMenuWork<StatusMenuWork>(SLOT_STATUS_SCREEN, GROUP_STATUS_SCREEN);
 }
 
 void enterStatusMenu(StatusMenuWork* w) { w->state = browseStatusList; }

@@ -17,6 +17,7 @@
 #include "render/menu_widgets.h"
 #include "render/ui_test_util.h"
 #include "sound/sound.h"
+#include "menu_test_util.h"
 #include "state/party.h"
 
 namespace {
@@ -31,10 +32,10 @@ int record(const std::string& name) {
 }
 
 // The party on an open field, paused under the field menu's camp row.
-class CommandMenuTest : public fieldtest::FieldTest {
+class CommandMenuTest : public menutest::CampMenuTest {
  protected:
   void SetUp() override {
-    FieldTest::SetUp();
+    CampMenuTest::SetUp();
     g_calls.clear();
     g_opened = 1;
     g_menuHooks.openOptions = [] { return record("options"); };
@@ -43,12 +44,7 @@ class CommandMenuTest : public fieldtest::FieldTest {
     g_menuHooks.openItemMenu = [](uint32_t s) { return record("items " + std::to_string(s)); };
     g_menuHooks.openOrderMenu = [] { return record("order"); };
     g_menuHooks.openRosterScreen = [] { return record("roster"); };
-    loadRows({"#####", "#...#", "#...#", "#####"});
-    ASSERT_EQ(createFieldViewTask(), 1);
-    float x = 2, z = 1;
-    cellToWorld(&x, &z);
-    ASSERT_EQ(spawnParty(x, WALKER_GROUND_Y, z, 270.0f, SPAWN_WALK), 1);
-    frame();
+    startField({"#####", "#...#", "#...#", "#####"}, 2, 1, 270.0f);
     press({KEY_SHIFT});
     press({KEY_DOWN});
     frame({KEY_RETURN});  // camp commands
@@ -57,18 +53,9 @@ class CommandMenuTest : public fieldtest::FieldTest {
   }
   void TearDown() override {
     g_menuHooks = defaultMenuHooks();
-    FieldTest::TearDown();
+    CampMenuTest::TearDown();
   }
 
-  void frame(std::vector<int> keys = {}) {
-    h.holdKeysInFrame(g_frameCounter + 1, std::move(keys));
-    h.graphics.clearLog();
-    ASSERT_EQ(h.step(1), 1);
-  }
-  void press(std::vector<int> keys) {
-    frame(std::move(keys));
-    frame();
-  }
   // Moves a grid cursor onto (column, row) by Down and Right from (0, 0).
   template <class Work>
   void moveTo(Work* (*live)(), int32_t column, int32_t row) {
@@ -78,8 +65,6 @@ class CommandMenuTest : public fieldtest::FieldTest {
     ASSERT_EQ(live()->column, column);
     ASSERT_EQ(live()->row, row);
   }
-  static bool requested(int id) { return g_soundRequests[id].requested == 1; }
-  static bool fieldRuns() { return g_taskPool[0].updateOn == 1; }
 };
 
 TEST_F(CommandMenuTest, TheCampRowOpensTheGridOverThePausedField) {

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "core/keyboard.h"
 #include "core/shell.h"
 #include "core/task_pool.h"
 #include "field/field_test_util.h"
+#include "field/field_view.h"
+#include "field/grid.h"
+#include "field/walkers.h"
 #include "render/digits.h"
 #include "render/menu_widgets.h"
 #include "render/primitives.h"
@@ -42,6 +46,16 @@ class CampMenuTest : public fieldtest::FieldTest {
     std::vector<int32_t> slots, chars(ids);
     for (size_t i = 0; i < chars.size(); ++i) slots.push_back(static_cast<int32_t>(i));
     ASSERT_EQ(setUpParty(slots.data(), chars.data(), static_cast<int32_t>(chars.size())), 1);
+  }
+  // A map of rows with the field view and the party standing on the cell
+  // (column, row), one frame run.
+  void startField(const std::vector<std::string>& rows, float column, float row, float heading) {
+    loadRows(rows);
+    ASSERT_EQ(createFieldViewTask(), 1);
+    float x = column, z = row;
+    cellToWorld(&x, &z);
+    ASSERT_EQ(spawnParty(x, WALKER_GROUND_Y, z, heading, SPAWN_WALK), 1);
+    frame();
   }
   // A captured monster in a roster entry.
   static void capture(int32_t entry, uint32_t monster) {

@@ -23,12 +23,7 @@ class OrderMenuTest : public menutest::CampMenuTest {
   void SetUp() override {
     CampMenuTest::SetUp();
     setParty({4, 1, 0});
-    loadRows({"########", "#......#", "#......#", "########"});
-    ASSERT_EQ(createFieldViewTask(), 1);
-    float x = 1, z = 1;
-    cellToWorld(&x, &z);
-    ASSERT_EQ(spawnParty(x, WALKER_GROUND_Y, z, 0.0f, SPAWN_WALK), 1);
-    frame();
+    startField({"########", "#......#", "#......#", "########"}, 1, 1, 0.0f);
     setAllTaskFlags(TASK_FLAGS_STOP_UPDATE);
   }
   OrderMenuWork* open() {
