@@ -38,6 +38,11 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+// The game stays up until the program ends: shutting it down would unload
+// the GL driver, dropping per-context memory that the leak checker can then
+// no longer tell from ours.
+shot::GlGame* g_keptGame = nullptr;
+
 // One image of the sheet as the screen should show it: where it stands and
 // which texels it is cut from.
 struct Shown {
@@ -80,8 +85,10 @@ TEST_F(CampMenuScreenshots, TheCampScreensShowTheirImagesOnTheRealDevice) {
   ASSERT_TRUE(platform::parseKeyScript(readFile(std::string(NV_REPLAY_DIR) + "/camp_menus.keys"),
                                        &script, &error))
       << error;
-  shot::GlGame game(NV_DATA_DIR, &script);
-  if (!game.start()) {
+  static platform::KeyScript keptScript;
+  keptScript = script;
+  g_keptGame = new shot::GlGame(NV_DATA_DIR, &keptScript);
+  if (!g_keptGame->start()) {
     if (glRequired()) FAIL() << "the game did not come up on OpenGL";
     GTEST_SKIP() << "no OpenGL 3.3 context could be made; skipped (NV_REQUIRE_GL=1 makes this fail)";
   }
