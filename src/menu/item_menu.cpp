@@ -67,7 +67,6 @@ constexpr float MESSAGE_WINDOW_Y = 192;
 
 void toUseList(ItemMenuWork* w) { w->state = pickItemToUse; }
 
-
 const InventorySlot* inventoryAt(int32_t slot) {
   return slot >= 0 && slot < INVENTORY_SIZE ? &g_inventory[slot] : nullptr;
 }

@@ -37,7 +37,6 @@ constexpr float GRID_Y = 180, ROW_DY = 4, ROW_SPACING = 22, NAME_DY = 20, CELL_X
 constexpr float PAGE_NUMBER_X = 6, PAGE_SLASH_X = 30, PAGE_COUNT_X = 54, PAGE_COUNTER_DY = 2;
 constexpr float MESSAGE_Y = 120;
 
-
 // A copy of the list, or -1 off it.
 int32_t memberAt(const MagicMenuWork* w, int32_t scroll, int32_t cursor) {
   const int32_t i = scroll + cursor;

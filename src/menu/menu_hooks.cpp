@@ -10,6 +10,7 @@
 #include "menu/order_menu.h"
 #include "menu/roster_screen.h"
 #include "menu/status_menu.h"
+#include "sound/sound.h"
 
 namespace {
 void noTitle() {}
@@ -19,9 +20,10 @@ int noSaveScreen(int32_t, int32_t) {
   return 0;
 }
 void commandMenu() { openCommandMenu(); }
+// Until the options screen is put in, its row refuses and the grid stays.
 int noOptions() {
-  setAllTaskFlags(TASK_FLAGS_RUN_BOTH);
-  return 1;
+  requestSound(SOUND_FAIL, 0);
+  return 0;
 }
 int openFieldMenuFromLeader() { return static_cast<int>(openFieldMenuOnKey()); }
 int openFieldMenuFromBoat() { return static_cast<int>(openFieldMenuOnKeyNoSave()); }

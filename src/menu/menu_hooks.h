@@ -1,8 +1,9 @@
 // What the menus call in other screens: the title screen, the save and
 // load screen and the options screen, which the frontend fills in when the
-// game is put together (until then the title does nothing and the other two
-// let the paused field run again), and the camp menus behind the command
-// grids, which start out as this folder's own screens.
+// game is put together (until then the title does nothing, the save screen
+// lets the paused field run again and the options row refuses), and the
+// camp menus behind the command grids, which start out as this folder's
+// own screens.
 #pragma once
 
 #include <cstdint>

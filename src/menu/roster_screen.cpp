@@ -61,7 +61,6 @@ RosterKey readRosterKey() {
   return key;
 }
 
-
 void drawRosterEntryDetails(const CharacterRecord& r, float x, float y) {
   drawUiImage(x, y, PORTRAIT_FRAME);
   const TexelRect& p = r.portraitRect;

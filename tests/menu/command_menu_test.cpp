@@ -257,6 +257,15 @@ TEST_F(CommandMenuTest, EveryRowOpensItsScreenAndARefusalKeepsTheGrid) {
   EXPECT_NE(commandMenuWork(), nullptr);
   EXPECT_EQ(g_taskPool[SLOT_STATUS_SCREEN].inUse, 0u);
   EXPECT_FALSE(fieldRuns());
+  // So does the options row while no options screen is put in.
+  killTaskGroup(GROUP_COMMAND_MENU);
+  ASSERT_EQ(openCommandMenu(), 1);
+  frame();
+  moveTo(commandMenuWork, 1, 2);
+  frame({KEY_RETURN});
+  EXPECT_TRUE(requested(SOUND_FAIL));
+  EXPECT_NE(commandMenuWork(), nullptr);
+  EXPECT_FALSE(fieldRuns());
   killTaskGroup(GROUP_COMMAND_MENU);
 
   const int32_t slots[1] = {0}, ids[1] = {1};
