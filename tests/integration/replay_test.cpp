@@ -3,6 +3,7 @@
 // the end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,14 @@
 #include "core/keyboard.h"
 #include "sound/sound.h"
 #include "harness/harness.h"
+#include "menu/command_menu.h"
+#include "render/resources.h"
+#include "menu/item_menu.h"
+#include "menu/magic_menu.h"
+#include "menu/order_menu.h"
+#include "menu/roster_screen.h"
+#include "menu/status_menu.h"
+#include "state/inventory.h"
 #include "state/party.h"
 
 namespace {
@@ -295,6 +304,93 @@ TEST_F(Replay, TheWolfOnTheSecondFloorCatchesThePartyAndItsBattleIsWon) {
   EXPECT_EQ(g_gold, START_GOLD + 20);
   runTo(850);
   EXPECT_EQ(walkerCell(0), cell(10, 5));
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, TheCampMenusHealEquipCastReorderAndTheWalkGoesOn) {
+  play("camp_menus.keys");
+  runTo(75);
+  ASSERT_EQ(g_currentMap, 0);
+  ASSERT_EQ(walkerCell(0), cell(9, 11));
+  ASSERT_EQ(g_partyCount, 4);
+  const uint32_t ids[4] = {4, 1, 0, 2};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(g_partyTable[i].id, ids[i]) << i;
+  // The second member hurt, a long sword in the bag, a monster captured.
+  g_partyTable[1].hp = 20;
+  g_inventory[4] = {11, 1};
+  g_monsterRoster[0].inUse = 1;
+  copyCharacterRecord(g_monsterRoster[0].record, g_monsterTable[3]);
+  g_rosterCount = 1;
+
+  runTo(92);
+  ASSERT_NE(commandMenuWork(), nullptr);
+  EXPECT_EQ(g_taskPool[0].updateOn, 0u);  // the field waits
+  runTo(107);
+  ASSERT_NE(itemMenuWork(), nullptr);
+  runTo(127);
+  EXPECT_EQ(itemMenuWork()->members[1].hp, 120);
+  EXPECT_EQ(g_inventory[0].count, 3);
+  runTo(157);
+  EXPECT_EQ(itemMenuWork()->members[1].weaponId, 11u);
+  EXPECT_EQ(g_inventory[4].itemId, ITEM_NONE);
+  EXPECT_EQ(g_inventory[5].itemId, 10u);  // the rapier she wore
+  runTo(172);
+  EXPECT_EQ(itemMenuWork(), nullptr);
+  ASSERT_NE(commandMenuWork(), nullptr);
+  EXPECT_EQ(g_partyTable[1].hp, 120);
+  EXPECT_EQ(g_partyTable[1].weaponId, 11u);
+  int32_t stats[STAT_VALUE_COUNT];
+  memberStatValues(g_partyTable[1], stats);
+  EXPECT_EQ(stats[0], 100 + 10);  // her attack with the long sword
+
+  runTo(182);
+  ASSERT_NE(magicMenuWork(), nullptr);
+  runTo(207);
+  EXPECT_EQ(magicMenuWork()->members[1].hp, 200);
+  runTo(223);
+  EXPECT_EQ(magicMenuWork(), nullptr);
+  EXPECT_EQ(g_partyTable[1].hp, 200);
+  EXPECT_EQ(g_partyTable[0].mp, 250 - 10);
+
+  runTo(237);
+  ASSERT_NE(orderMenuWork(), nullptr);
+  runTo(297);
+  EXPECT_EQ(orderMenuWork(), nullptr);
+  const uint32_t newIds[4] = {1, 4, 0, 2};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(g_partyTable[i].id, newIds[i]) << i;
+
+  runTo(312);
+  ASSERT_NE(statusMenuWork(), nullptr);
+  EXPECT_EQ(statusMenuWork()->cursor, 1);
+  runTo(317);
+  EXPECT_EQ(statusMenuWork(), nullptr);
+  runTo(357);
+  ASSERT_NE(rosterScreenWork(), nullptr);
+  EXPECT_EQ(rosterScreenWork()->cursor, 1);
+  runTo(372);
+  EXPECT_EQ(rosterScreenWork(), nullptr);
+  EXPECT_EQ(commandMenuWork(), nullptr);
+  EXPECT_EQ(monsterMenuWork(), nullptr);
+  EXPECT_EQ(g_taskPool[0].updateOn, 1u);  // the field runs again
+
+  // The walk goes on, led by the new leader.
+  runTo(440);
+  EXPECT_EQ(walkerCell(0), cell(12, 11));
+  EXPECT_EQ(g_partyTable[0].modelId, 1u);
+  // Each walker is drawn with the model of its place in the new order.
+  h.graphics.clearLog();
+  runTo(441);
+  for (int i = 0; i < 4; ++i) {
+    const WalkerWork* w = taskWork<WalkerWork>(&g_taskPool[i]);
+    ASSERT_EQ(w->partyIndex, i);
+    uint32_t mesh = 0;
+    for (const platform::RecordedDraw& d : h.graphics.draws)
+      if (d.kind == platform::DrawKind::Mesh && std::fabs(d.worldMatrix.m[3][0] - w->x) < 0.01f &&
+          std::fabs(d.worldMatrix.m[3][2] - w->z) < 0.01f)
+        mesh = d.mesh;
+    EXPECT_EQ(mesh, g_meshes[g_partyTable[i].modelId].mesh) << "walker " << i;
+  }
+  EXPECT_EQ(g_monsterRoster[0].inUse, 1u);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
