@@ -22,8 +22,6 @@ constexpr float COLUMN_LABELS[3][4] = {
     {356, 1477, 376, 1494}, {378, 1477, 398, 1494}, {400, 1477, 421, 1494}};
 constexpr float VALUE_SLASH[4] = {873, 227, 884, 247};
 constexpr float STATUS_NORMAL[4] = {1040, 398, 1080, 418};
-constexpr float STATUS_POISON_ICON[4] = {1081, 398, 1100, 418};
-constexpr float STATUS_PARALYSIS_ICON[4] = {1102, 398, 1143, 418};
 constexpr float CAMP_BACKDROP_TILE[4] = {2, 741, 34, 773};
 constexpr float ANSWER_RECTS[2][4] = {{241, 620, 299, 639}, {301, 620, 340, 638}};
 constexpr uint32_t ANSWER_IDS[2] = {0, 1};
@@ -33,7 +31,6 @@ constexpr float COUNTER_X = 20, COUNTER_SLASH_X = 35, COUNTER_SLASH_DY = -2, COU
 constexpr float NAME_X = 20, HP_X = 172, MP_X = 292, LEVEL_X = 412, STATUS_X = 472;
 constexpr float SLASH_DX = 40, MAX_DX = 56;
 constexpr float FIRST_ROW_DY = 20, ROW_SPACING = 25, SLASH_DY = 1, STATUS_DY = -2;
-constexpr float AILMENT_GAP = 8;
 constexpr float QUESTION_X = 234, QUESTION_Y = 120;
 
 void drawColumnLabels(float y) {
@@ -176,13 +173,7 @@ void drawMemberStatusIcons(float x, float y, uint32_t status) {
 }
 
 void drawAilmentIcons(float x, float y, uint32_t status) {
-  if (status & STATUS_POISON)
-    x = drawImageExactRight(x, y, STATUS_POISON_ICON, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE,
-                            g_uiAtlas) +
-        AILMENT_GAP;
-  if (status & STATUS_PARALYSIS)
-    drawImageExactRight(x, y, STATUS_PARALYSIS_ICON, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE,
-                        g_uiAtlas);
+  drawAilmentIconRow(x, y, (status & STATUS_POISON) != 0, (status & STATUS_PARALYSIS) != 0);
 }
 
 void drawMenuCursor(float x, float y, float step, int32_t index) {
