@@ -164,6 +164,24 @@ TEST_F(Melee, DamageIsWeaponAndAttackAgainstDefenceGuardBonusAndArmour) {
   EXPECT_EQ(roundToInt(std::nanf("")), 0);
 }
 
+// Every swing hits; the roll still makes its two draws, and a hit value
+// below 1 (a save can hold one) bounds the second draw at 1.
+TEST_F(Melee, TheHitRollDrawsTwiceAndNeverBelowOne) {
+  BattleUnit* a = unitAtCell(SIDE_PARTY, 8, 8);
+  BattleUnit* t = unitAtCell(SIDE_MONSTERS, 9, 8);
+  for (float hitValue : {2.0f, 0.5f, 0.0f, -3.0f, std::nanf(""), 1e30f}) {
+    SCOPED_TRACE(hitValue);
+    a->record.meleeHitValue = hitValue;
+    seedRandom(5);
+    EXPECT_EQ(rollMeleeHit(a, t), 1u);
+    const int after = randomNext();
+    seedRandom(5);
+    randomNext();
+    randomNext();
+    EXPECT_EQ(randomNext(), after);
+  }
+}
+
 TEST_F(Melee, OnlyAMonstersWeaponBitsInflictAStatusOneTimeInSix) {
   struct Case {
     uint32_t weapon;
