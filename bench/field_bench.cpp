@@ -1,7 +1,8 @@
 // One frame of the field (draw, then update) on the recording graphics
 // device: the field view, the four party walkers and the camera, on the data
-// set's largest map and on a generated 200 x 200 map. Prints the time per
-// frame and its share of the 17 ms frame.
+// set's largest map and on a generated 200 x 200 map, each also with 20 map
+// characters, half of them chasers. Prints the time per frame and its share
+// of the 17 ms frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_game.h"
 #include "core/shell.h"
 #include "core/task_pool.h"
+#include "field/field_enemies.h"
 #include "field/field_view.h"
+#include "field/map_characters.h"
 #include "field/map_data.h"
 #include "field/walkers.h"
 #include "frontend/game_setup.h"
@@ -30,47 +34,9 @@
 
 namespace {
 
-constexpr double FRAME_BUDGET_MS = 17.0;
-
-// The game booted headless in a directory holding the data set's files.
-struct BenchGame {
-  platform::FakeWindow window;
-  platform::FakeClock clock;
-  platform::RecordingGraphics graphics;
-  platform::NullAudio audio;
-  std::string dir;
-  std::unique_ptr<platform::Files> files;
-  bool ok = false;
-
-  BenchGame() {
-    char tmpl[] = "/tmp/nv-field-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) return;
-    dir = tmpl;
-    std::error_code ec;
-    for (const char* name : {"data.dat", MAP_PACK_FILE})
-      std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/" + name, dir + "/" + name, ec);
-    files.reset(platform::createDirectoryFiles(dir.c_str()));
-    platform::g_platform = {};
-    platform::g_platform.window = &window;
-    platform::g_platform.clock = &clock;
-    platform::g_platform.files = files.get();
-    platform::g_platform.graphics = &graphics;
-    platform::g_platform.audio = &audio;
-    installGameHooks();
-    ok = startGame() == 1 && graphics.device() != nullptr;
-  }
-  ~BenchGame() {
-    if (ok) shutdownGame();
-    platform::g_platform = {};
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-  }
-};
-
-BenchGame& game() {
-  static BenchGame g;
-  return g;
-}
+using bench::BenchGame;
+using bench::FRAME_BUDGET_MS;
+using bench::game;
 
 // The map of the data set's pack with the most cells.
 int largestDataMap() {
@@ -128,6 +94,28 @@ void setUpField() {
   updateFrame();
 }
 
+// Ten chasers and ten wandering field enemies on free cells spread over the
+// map. Their event (99) never starts, so the chasers that reach the party
+// stand by it trying again every frame.
+void placeEnemies() {
+  constexpr int COUNT = 20;
+  constexpr int32_t NO_EVENT = 99;
+  const int cells = g_mapWidth * g_mapHeight;
+  for (int k = 0; k < COUNT; ++k) {
+    for (int i = (k + 1) * cells / (COUNT + 1); i < cells; ++i) {
+      if (g_cellAttr[i] != CELL_FREE) continue;
+      float x = static_cast<float>(i % g_mapWidth), z = static_cast<float>(i / g_mapWidth);
+      cellToWorld(&x, &z);
+      if (k % 2 == 0)
+        spawnNpcWithMode(x, 0.0f, z, 90.0f * static_cast<float>(k / 2 % 4), 15, NO_EVENT,
+                         ENEMY_MODE_CHASE);
+      else
+        spawnNpc(x, WALKER_GROUND_Y, z, 270.0f, 16, NO_EVENT, NPC_FIELD_ENEMY);
+      break;
+    }
+  }
+}
+
 void runFieldFrames(benchmark::State& state) {
   BenchGame& g = game();
   size_t draws = 0;
@@ -147,7 +135,8 @@ void runFieldFrames(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(g_mapWidth * g_mapHeight);
 }
 
-void BM_FieldFrameLargestDataMap(benchmark::State& state) {
+// The field on the data set's largest map, with or without the enemies.
+void fieldFrameOnLargestDataMap(benchmark::State& state, bool enemies) {
   if (!game().ok) {
     state.SkipWithError("the game did not start on the data set");
     return;
@@ -160,12 +149,14 @@ void BM_FieldFrameLargestDataMap(benchmark::State& state) {
   g_currentMap = m;
   loadMapFromPack(MAP_PACK_FILE);
   setUpField();
+  if (enemies) placeEnemies();
   state.SetLabel("map " + std::to_string(m) + ", " + std::to_string(g_mapWidth) + " x " +
-                 std::to_string(g_mapHeight));
+                 std::to_string(g_mapHeight) + (enemies ? ", 20 map characters, 10 chasing" : ""));
   runFieldFrames(state);
 }
 
-void BM_FieldFrameGenerated200x200(benchmark::State& state) {
+// The field on a generated 200 x 200 map, with or without the enemies.
+void fieldFrameOnGenerated200x200(benchmark::State& state, bool enemies) {
   BenchGame& g = game();
   if (!g.ok) {
     state.SkipWithError("the game did not start on the data set");
@@ -179,12 +170,28 @@ void BM_FieldFrameGenerated200x200(benchmark::State& state) {
     return;
   }
   setUpField();
-  state.SetLabel("200 x 200");
+  if (enemies) placeEnemies();
+  state.SetLabel(enemies ? "200 x 200, 20 map characters, 10 chasing" : "200 x 200");
   runFieldFrames(state);
 }
 
+void BM_FieldFrameLargestDataMap(benchmark::State& state) {
+  fieldFrameOnLargestDataMap(state, false);
+}
+void BM_FieldFrameLargestDataMapWithEnemies(benchmark::State& state) {
+  fieldFrameOnLargestDataMap(state, true);
+}
+void BM_FieldFrameGenerated200x200(benchmark::State& state) {
+  fieldFrameOnGenerated200x200(state, false);
+}
+void BM_FieldFrameGenerated200x200WithEnemies(benchmark::State& state) {
+  fieldFrameOnGenerated200x200(state, true);
+}
+
 BENCHMARK(BM_FieldFrameLargestDataMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldFrameLargestDataMapWithEnemies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFrameGenerated200x200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldFrameGenerated200x200WithEnemies)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

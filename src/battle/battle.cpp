@@ -60,12 +60,6 @@ int32_t clampCell(uint32_t v) {
   return v >= static_cast<uint32_t>(ARENA_SIZE) ? ARENA_SIZE - 1 : static_cast<int32_t>(v);
 }
 
-// The slot and work of a live party walker, else null.
-WalkerWork* walkerInSlot(int slot) {
-  TaskSlot* s = &g_taskPool[slot];
-  return s->inUse && s->group == GROUP_PARTY_WALKER ? taskWork<WalkerWork>(s) : nullptr;
-}
-
 }  // namespace
 
 BattleState* battleState() {
@@ -255,26 +249,22 @@ void killBattleGroups() {
 }
 
 void returnPartyToMap() {
-  WalkerWork* leader = walkerInSlot(0);
+  WalkerWork* leader = partyWalkerInSlot(0);
   if (!leader) return;
   snapToCellCentre(&leader->x, &leader->z, static_cast<float>(g_mapWidth),
                    static_cast<float>(g_mapHeight));
-  leader->stepStartX = leader->x;
-  leader->stepStartY = leader->y;
-  leader->stepStartZ = leader->z;
+  markStepStart(leader);
   leader->savedFacing = leader->facing;
   leader->subStepsLeft = 0;
   leader->speed = WALK_SPEED;
   leader->state = leaderWalkState;
   for (int i = 1; i < WALKER_COUNT; ++i) {
-    WalkerWork* w = walkerInSlot(i);
+    WalkerWork* w = partyWalkerInSlot(i);
     if (!w) continue;
     w->x = leader->x;
     w->y = leader->y;
     w->z = leader->z;
-    w->stepStartX = w->x;
-    w->stepStartY = w->y;
-    w->stepStartZ = w->z;
+    markStepStart(w);
     w->subStepsLeft = 0;
     w->speed = WALK_SPEED;
     w->savedFacing = leader->facing;
@@ -282,7 +272,7 @@ void returnPartyToMap() {
     w->state = followerWaitState;
   }
   for (int i = 0; i < WALKER_COUNT; ++i)
-    if (WalkerWork* w = walkerInSlot(i)) setCellAttr(w->x, w->z, CELL_FREE);
+    if (WalkerWork* w = partyWalkerInSlot(i)) setCellAttr(w->x, w->z, CELL_FREE);
   TaskSlot* camera = &g_taskPool[SLOT_CAMERA];
   if (camera->inUse) {
     CameraWork* c = taskWork<CameraWork>(camera);

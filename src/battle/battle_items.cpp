@@ -75,7 +75,7 @@ int32_t stepPagedGrid(PagedGridCursor* c, int32_t columns, int32_t rows) {
   return result;
 }
 
-int32_t itemGridSlot(int32_t column, int32_t row, int32_t page) {
+int32_t battleItemGridSlot(int32_t column, int32_t row, int32_t page) {
   return column + page * ITEM_GRID_COLUMNS * ITEM_GRID_ROWS + row * ITEM_GRID_COLUMNS;
 }
 
@@ -107,7 +107,7 @@ int32_t handleItemMenuKeys(BattleItemMenu* menu) {
   const int32_t r = stepPagedGrid(&menu->cursor, ITEM_GRID_COLUMNS, ITEM_GRID_ROWS);
   if (r == 1) {
     const PagedGridCursor& c = menu->cursor;
-    menu->chosenSlot = itemGridSlot(c.column, c.row, c.page);
+    menu->chosenSlot = battleItemGridSlot(c.column, c.row, c.page);
     menu->chosenId = menu->chosenSlot >= 0 && menu->chosenSlot < INVENTORY_SIZE
                          ? g_inventory[menu->chosenSlot].itemId
                          : ITEM_NONE;
@@ -189,7 +189,7 @@ void drawItemList(const BattleItemMenu* menu, float x, float y) {
     for (int32_t col = 0; col < ITEM_GRID_COLUMNS; ++col) {
       const float cx = x + CELL_DX + COLUMN_STEP * static_cast<float>(col);
       const float cy = y + CELL_DY + ROW_STEP * static_cast<float>(r);
-      const int32_t slot = itemGridSlot(col, r, c.page);
+      const int32_t slot = battleItemGridSlot(col, r, c.page);
       const bool inRange = slot >= 0 && slot < INVENTORY_SIZE;
       const ItemRecord* item = itemInSlot(slot);
       if (item) {
@@ -212,7 +212,7 @@ void drawItemList(const BattleItemMenu* menu, float x, float y) {
 void drawItemDescription(const BattleItemMenu* menu, float x, float y) {
   drawTranslucentFrame(x, y, DESCRIPTION_FRAME);
   const PagedGridCursor& c = menu->cursor;
-  const ItemRecord* item = itemInSlot(itemGridSlot(c.column, c.row, c.page));
+  const ItemRecord* item = itemInSlot(battleItemGridSlot(c.column, c.row, c.page));
   if (!item) return;
   const ImageRect d = rectOf(item->descriptionRect);
   const float w = d.v[2] - d.v[0], h = d.v[3] - d.v[1];

@@ -34,7 +34,7 @@ struct BattleItemMenu {
 extern BattleItemMenu g_itemMenu;
 
 // The inventory slot of a grid cell.
-int32_t itemGridSlot(int32_t column, int32_t row, int32_t page);
+int32_t battleItemGridSlot(int32_t column, int32_t row, int32_t page);
 // 1 when an inventory slot holds an item of the table that can be used in
 // battle (category 1 on the own side, 2 on the other).
 uint32_t isBattleUsableItem(uint32_t itemId);

@@ -28,6 +28,10 @@ bool mapChangeRunning() {
 int startEvent(int32_t eventNumber) {
   if (eventNumber < 1 || eventNumber > g_eventCount || eventNumber > EVENT_TEXT_BLOCK_COUNT) return 0;
   if (slotInUse(SLOT_FIELD_MENU) || slotInUse(SLOT_BATTLE_CONTROLLER)) return 0;
+  // Nor during a map change: the runner would freeze the change's fade, and
+  // the change, still there, would keep the runner's end from letting the
+  // field run again. Field enemies moving in a fade-in try again later.
+  if (mapChangeRunning()) return 0;
   TaskSlot* slot = takeTaskSlot(SLOT_EVENT_RUNNER);
   if (!slot) return 0;
   startTask(slot, GROUP_EVENT_RUNNER, updateEventRunner, drawEventRunner);

@@ -44,7 +44,7 @@ struct EventRunnerWork {
 };
 
 // 1 when event n started; 0 when refused (field menu or battle open, an
-// event running, n outside 1..g_eventCount).
+// event running, a map change under way, n outside 1..g_eventCount).
 int startEvent(int32_t eventNumber);
 // The runner's work while slot 100 holds it, else null.
 EventRunnerWork* eventRunnerWork();

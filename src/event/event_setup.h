@@ -15,6 +15,8 @@ void registerMoveCommands();
 void registerWarpCommands();
 // Map characters: the type-1 placement record and command 32.
 void registerNpcCommands();
+// Field enemies: commands 34, 38 and 39.
+void registerEnemyCommands();
 // The four-digit code lock (command 42).
 void registerCodeLockCommands();
 // Treasure chests (command 17).

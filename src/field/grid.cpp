@@ -141,3 +141,18 @@ float headingBetween(float x1, float z1, float x2, float z2) {
   if ((dx <= 0.0f && dz <= 0.0f) || (dx < 0.0f && dz > 0.0f)) a += 3.14159f;
   return a * 180.0f / 3.14159f;
 }
+
+void markStepStart(WalkerWork* work) {
+  work->stepStartX = work->x;
+  work->stepStartY = work->y;
+  work->stepStartZ = work->z;
+}
+
+void snapWalkerToMapCell(WalkerWork* work) {
+  snapToCellCentre(&work->x, &work->z, static_cast<float>(g_mapWidth),
+                   static_cast<float>(g_mapHeight));
+}
+
+int32_t wholeHeading(float angle) {
+  return angle > -2.0e9f && angle < 2.0e9f ? static_cast<int32_t>(angle) : 0;
+}

@@ -80,3 +80,11 @@ float sqrtFloat(float v);
 // Degrees from the first point toward the second, in (-90, 270]; two equal
 // points give 270.
 float headingBetween(float x1, float z1, float x2, float z2);
+
+// The walker's step start := its position.
+void markStepStart(WalkerWork* work);
+// The walker onto the exact centre of its cell on the current map.
+void snapWalkerToMapCell(WalkerWork* work);
+// An angle as a whole-degree heading (truncated); angles beyond the range of
+// an int32 give 0.
+int32_t wholeHeading(float angle);

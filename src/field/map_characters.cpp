@@ -3,6 +3,7 @@
 #include "core/keyboard.h"
 #include "core/task_slots.h"
 #include "core/util.h"
+#include "field/field_enemies.h"
 #include "field/field_hooks.h"
 #include "field/map_data.h"
 #include "field/walkers.h"
@@ -11,17 +12,6 @@
 #include "render/resources.h"
 
 namespace {
-
-void markStepStart(WalkerWork* w) {
-  w->stepStartX = w->x;
-  w->stepStartY = w->y;
-  w->stepStartZ = w->z;
-}
-
-void snapToMapCentre(WalkerWork* w) {
-  snapToCellCentre(&w->x, &w->z, static_cast<float>(g_mapWidth), static_cast<float>(g_mapHeight));
-}
-
 
 WalkerStateFn moveStateOf(int32_t heading) {
   switch (heading) {
@@ -58,11 +48,6 @@ void tryWalkOrSide(WalkerWork* w, int32_t heading, int32_t* pref, int32_t firstS
   }
 }
 
-// The whole-degree heading of an angle; out-of-range angles give 0.
-int32_t wholeDegrees(float angle) {
-  return angle > -2.0e9f && angle < 2.0e9f ? static_cast<int32_t>(angle) : 0;
-}
-
 }  // namespace
 
 MapCharacterHooks defaultMapCharacterHooks() { return MapCharacterHooks{npcNoBehaviour}; }
@@ -91,7 +76,7 @@ WalkerWork* spawnMapCharacter(float x, float y, float z, float angle, int32_t mo
   WalkerWork* w = taskWork<WalkerWork>(slot);
   w->alive = 1;
   w->modelId = modelId;
-  w->heading = wholeDegrees(angle);
+  w->heading = wholeHeading(angle);
   w->facing = angle;
   w->savedFacing = angle;
   w->speed = WALK_SPEED;
@@ -133,9 +118,8 @@ void updateMapCharacter(TaskSlot* slot) {
 
 void drawMapCharacter(TaskSlot* slot) {
   WalkerWork* w = taskWork<WalkerWork>(slot);
-  // Lurking field enemies, which stay unseen, add their own test here once
-  // they exist.
-  if (!isSphereInView(w->x, w->y, w->z, NPC_VIEW_RADIUS)) return;
+  // A lurking field enemy stays unseen.
+  if (!isSphereInView(w->x, w->y, w->z, NPC_VIEW_RADIUS) || isLurking(w)) return;
   platform::Matrix world;
   buildWorldMatrix(&world, platform::Vec3{w->x, w->y, w->z}, &w->facing);
   // A model id the data set does not hold draws nothing; the character
@@ -190,7 +174,7 @@ void npcWander(WalkerWork* work) {
   // until that walk ends it neither occupies its cell nor talks.
   if (work->subStepsLeft < 1) {
     work->subStepsLeft = 0;
-    snapToMapCentre(work);
+    snapWalkerToMapCell(work);
     markStepStart(work);
     setCellAttr(work->x, work->z, CELL_OCCUPIED);
     if (isLeaderAdjacent(work->x, work->z)) {
@@ -209,7 +193,7 @@ void npcWander(WalkerWork* work) {
 
 void npcPickDirection(WalkerWork* work) {
   if (work->subStepsLeft < 1) {
-    snapToMapCentre(work);
+    snapWalkerToMapCell(work);
     markStepStart(work);
   }
   int r = randomBelow(4);

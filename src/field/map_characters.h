@@ -21,7 +21,8 @@ enum NpcBehaviour : int32_t {
 };
 
 // The field enemies build on map characters: their wanderer is behaviour
-// kind 10. Until they fill this in, kind 10 has no behaviour.
+// kind 10, filled in by registerFieldEnemyHooks. By default kind 10 has no
+// behaviour.
 struct MapCharacterHooks {
   WalkerStateFn fieldEnemyWander;
 };

@@ -24,16 +24,6 @@ platform::Vec3 stepStartOf(const WalkerWork* w) {
   return platform::Vec3{w->stepStartX, w->stepStartY, w->stepStartZ};
 }
 
-void markStepStart(WalkerWork* w) {
-  w->stepStartX = w->x;
-  w->stepStartY = w->y;
-  w->stepStartZ = w->z;
-}
-
-void snapToMapCentre(WalkerWork* w) {
-  snapToCellCentre(&w->x, &w->z, static_cast<float>(g_mapWidth), static_cast<float>(g_mapHeight));
-}
-
 float speedByDashKey() { return keyHeld(KEY_A) ? DASH_SPEED : WALK_SPEED; }
 
 WalkerStateFn leaderStepStateOf(int32_t heading) {
@@ -149,7 +139,7 @@ WalkerWork* spawnPartyWalker(float x, float y, float z, float heading, int32_t i
   markStepStart(w);
   w->facing = heading;
   w->savedFacing = heading;
-  w->heading = heading > -2.0e9f && heading < 2.0e9f ? static_cast<int32_t>(heading) : 0;
+  w->heading = wholeHeading(heading);
   w->sideStepX = 0;
   w->sideStepZ = 0;
   w->subStepsLeft = 0;
@@ -202,9 +192,12 @@ int isCoveredByEarlierWalker(const WalkerWork* work) {
   return 0;
 }
 
-WalkerWork* leaderWalker() {
-  if (!g_taskPool || !g_taskPool[SLOT_PARTY_WALKER_FIRST].inUse) return nullptr;
-  return walkerWork(&g_taskPool[SLOT_PARTY_WALKER_FIRST]);
+WalkerWork* leaderWalker() { return partyWalkerInSlot(SLOT_PARTY_WALKER_FIRST); }
+
+WalkerWork* partyWalkerInSlot(int slot) {
+  if (!g_taskPool || slot < SLOT_PARTY_WALKER_FIRST || slot >= SLOT_PARTY_WALKER_END) return nullptr;
+  if (!g_taskPool[slot].inUse) return nullptr;
+  return walkerWork(&g_taskPool[slot]);
 }
 
 int getLeaderPosition(float* x, float* z) {
@@ -264,7 +257,7 @@ void reserveNextCell(WalkerWork* work) {
 
 void leaderWalkState(WalkerWork* work) {
   work->subStepsLeft = 0;
-  snapToMapCentre(work);
+  snapWalkerToMapCell(work);
   markStepStart(work);
   work->speed = speedByDashKey();
   setCellAttr(work->x, work->z, CELL_OCCUPIED);
@@ -316,7 +309,7 @@ void leaderStepUp(WalkerWork* work) { continueLeaderStep(work, 90); }
 
 void followerWaitState(WalkerWork* work) {
   if (!work->ahead) return;
-  snapToMapCentre(work);
+  snapWalkerToMapCell(work);
   markStepStart(work);
   work->speed = speedByDashKey();
   int32_t heading = headingTowardAhead(work);

@@ -48,6 +48,8 @@ void drawWalker(TaskSlot* slot);
 int isCoveredByEarlierWalker(const WalkerWork* work);
 // The walker in slot 0 while it lives, else null.
 WalkerWork* leaderWalker();
+// The walker in slot 0..3 while it lives, else null.
+WalkerWork* partyWalkerInSlot(int slot);
 // 1 with the leader's position while slot 0 lives, else 0 with (0, 0).
 int getLeaderPosition(float* x, float* z);
 void countDownEncounter();

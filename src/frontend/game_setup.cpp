@@ -5,6 +5,7 @@
 #include "event/event_setup.h"
 #include "field/boat.h"
 #include "field/encounter.h"
+#include "field/field_enemies.h"
 #include "field/field_hooks.h"
 #include "field/map_data.h"
 #include "field/walkers.h"
@@ -25,12 +26,14 @@ void installGameHooks() {
   g_walkerHooks = defaultWalkerHooks();
   registerEncounterHooks();
   registerBoatHooks();
+  registerFieldEnemyHooks();
   g_fieldHooks = defaultFieldHooks();
   registerEventTextHooks();
   registerEventRunnerHooks();
   registerPartyCommands();
   registerMoveCommands();
   registerNpcCommands();
+  registerEnemyCommands();
   registerWarpCommands();
   registerCodeLockCommands();
   registerChestCommands();

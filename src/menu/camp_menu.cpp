@@ -22,8 +22,7 @@ constexpr float COLUMN_LABELS[3][4] = {
     {356, 1477, 376, 1494}, {378, 1477, 398, 1494}, {400, 1477, 421, 1494}};
 constexpr float VALUE_SLASH[4] = {873, 227, 884, 247};
 constexpr float STATUS_NORMAL[4] = {1040, 398, 1080, 418};
-constexpr float STATUS_POISON_ICON[4] = {1081, 398, 1100, 418};
-constexpr float STATUS_PARALYSIS_ICON[4] = {1102, 398, 1143, 418};
+constexpr float CAMP_BACKDROP_TILE[4] = {2, 741, 34, 773};
 constexpr float ANSWER_RECTS[2][4] = {{241, 620, 299, 639}, {301, 620, 340, 638}};
 constexpr uint32_t ANSWER_IDS[2] = {0, 1};
 
@@ -32,7 +31,6 @@ constexpr float COUNTER_X = 20, COUNTER_SLASH_X = 35, COUNTER_SLASH_DY = -2, COU
 constexpr float NAME_X = 20, HP_X = 172, MP_X = 292, LEVEL_X = 412, STATUS_X = 472;
 constexpr float SLASH_DX = 40, MAX_DX = 56;
 constexpr float FIRST_ROW_DY = 20, ROW_SPACING = 25, SLASH_DY = 1, STATUS_DY = -2;
-constexpr float AILMENT_GAP = 8;
 constexpr float QUESTION_X = 234, QUESTION_Y = 120;
 
 void drawColumnLabels(float y) {
@@ -175,13 +173,7 @@ void drawMemberStatusIcons(float x, float y, uint32_t status) {
 }
 
 void drawAilmentIcons(float x, float y, uint32_t status) {
-  if (status & STATUS_POISON)
-    x = drawImageExactRight(x, y, STATUS_POISON_ICON, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE,
-                            g_uiAtlas) +
-        AILMENT_GAP;
-  if (status & STATUS_PARALYSIS)
-    drawImageExactRight(x, y, STATUS_PARALYSIS_ICON, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE,
-                        g_uiAtlas);
+  drawAilmentIconRow(x, y, (status & STATUS_POISON) != 0, (status & STATUS_PARALYSIS) != 0);
 }
 
 void drawMenuCursor(float x, float y, float step, int32_t index) {
@@ -189,8 +181,11 @@ void drawMenuCursor(float x, float y, float step, int32_t index) {
 }
 
 void drawMenuQuestion(const float* frame, const float* title, uint32_t choice) {
-  drawMenuWindow(QUESTION_X, QUESTION_Y, choice, 2, WHITE, frame, title, ANSWER_RECTS, 2,
-                 ANSWER_IDS);
+  drawMenuQuestionAt(QUESTION_X, QUESTION_Y, frame, title, choice);
+}
+
+void drawMenuQuestionAt(float x, float y, const float* frame, const float* title, uint32_t choice) {
+  drawMenuWindow(x, y, choice, 2, WHITE, frame, title, ANSWER_RECTS, 2, ANSWER_IDS);
 }
 
 int tickMenuMessage(int32_t* timer) {
@@ -204,3 +199,26 @@ int menuMessageKeyPressed() { return confirmKeyPressed(); }
 void drawMenuMessage(const float* image, float y) {
   drawImageCentredX(image, y, UI_SHEET_SIZE, UI_SHEET_SIZE, WHITE, g_uiAtlas);
 }
+
+void drawCampBackdrop() {
+  fillScreenWithTile(CAMP_BACKDROP_TILE[0], CAMP_BACKDROP_TILE[1], CAMP_BACKDROP_TILE[2],
+                     CAMP_BACKDROP_TILE[3]);
+}
+
+void drawRecordRect(float x, float y, const TexelRect& rect, uint32_t tint) {
+  if (rect.right == rect.left || rect.bottom == rect.top) return;
+  const float r[4] = {rect.left, rect.top, rect.right, rect.bottom};
+  drawImage(x, y, r, UI_SHEET_SIZE, UI_SHEET_SIZE, tint, g_uiAtlas);
+}
+
+const ItemRecord* itemRecordOf(uint32_t itemId) {
+  return itemId < ITEM_COUNT ? &g_itemTable[itemId] : nullptr;
+}
+
+int32_t wholeStat(float value) {
+  if (!(value == value)) return 0;  // NaN
+  constexpr float LIMIT = 2147483520.0f;  // the largest float below 2^31
+  return static_cast<int32_t>(std::clamp(value, -LIMIT, LIMIT));
+}
+
+int32_t wrapAround(int32_t value, int32_t count) { return ((value % count) + count) % count; }

@@ -50,6 +50,29 @@ int loadRosterMembers(CharacterRecord* copies, int32_t* count);
 int loadMenuMembers(TaskSlot* slot, uint32_t sourceArg, uint32_t* source, CharacterRecord* copies,
                     int32_t* count);
 
+// Opens a member menu whose work holds `open`, `source`, `members` and
+// `memberCount`: takes the slot, zeroes the work, sets the open flag, lets
+// `init` set the menu's own fields and loads the copies. 1 when it opened;
+// 0 when the slot is taken or there are no members (sound 11).
+template <class Work, class Init>
+int openMemberMenu(int slot, uint32_t group, TaskFn update, TaskFn draw, uint32_t source,
+                   Init init) {
+  TaskSlot* s = openMenuTask(slot, group, update, draw);
+  if (!s) return 0;
+  Work* w = taskWork<Work>(s);
+  *w = Work{};
+  w->open = 1;
+  init(w);
+  return loadMenuMembers(s, source, &w->source, w->members, &w->memberCount);
+}
+
+// The work of the live menu of that slot and group, or null.
+template <class Work>
+Work* liveMenuWork(int slot, uint32_t group) {
+  TaskSlot* s = &g_taskPool[slot];
+  return s->inUse && s->group == group ? taskWork<Work>(s) : nullptr;
+}
+
 // The copies back into the party (source 0) or the roster (any other).
 void writeBackMembers(const CharacterRecord* records, uint32_t source);
 void writeBackParty(const CharacterRecord* records);
@@ -76,9 +99,10 @@ void drawAilmentIcons(float x, float y, uint32_t status);
 // The cursor arrow at (x, y + step * index).
 void drawMenuCursor(float x, float y, float step, int32_t index);
 
-// A camp menu's yes/no question: a window at (234, 120) with the two
-// answer rows and the choice as cursor.
+// A camp menu's yes/no question: a window at (234, 120) (or where given)
+// with the two answer rows and the choice as cursor.
 void drawMenuQuestion(const float* frame, const float* title, uint32_t choice);
+void drawMenuQuestionAt(float x, float y, const float* frame, const float* title, uint32_t choice);
 // A timed result message, once a frame: the timer drops by 1 and a Return
 // or Z press ends it; 1 when it is over (below 1).
 int tickMenuMessage(int32_t* timer);
@@ -86,3 +110,19 @@ int tickMenuMessage(int32_t* timer);
 int menuMessageKeyPressed();
 // A message image, opaque and centred across the screen at y.
 void drawMenuMessage(const float* image, float y);
+
+// The camp backdrop tiled over the whole screen, under the item, magic,
+// status and party-order menus.
+void drawCampBackdrop();
+// A record's picture (name, portrait, description) at (x, y) in the tint;
+// an empty rectangle (items 6..9 have none) draws nothing.
+void drawRecordRect(float x, float y, const TexelRect& rect, uint32_t tint = 0xFFFFFFFF);
+// The record of an item id, or null for ITEM_NONE and any id outside the
+// item table: a weapon, armour or inventory id read from a save or set by a
+// test never indexes the table unchecked.
+const ItemRecord* itemRecordOf(uint32_t itemId);
+// A value brought into 0..count - 1 by wrapping around (count above 0).
+int32_t wrapAround(int32_t value, int32_t count);
+// A stat shown as a whole number: the fraction dropped (toward zero), held
+// to the 32-bit range; NaN shows 0.
+int32_t wholeStat(float value);

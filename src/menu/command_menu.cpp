@@ -69,8 +69,13 @@ void drawGrid(const float (*rects)[4], int32_t rows, int32_t column, int32_t row
   }
 }
 
-// The command menu closes before the next menu opens.
-void leaveCommandMenu(CommandMenuWork* w) { w->open = 0; }
+// A grid closes once the menu its command opens is there. A menu that
+// refuses to open (an empty party or roster, sound 11 from its opener)
+// leaves the grid open, so the paused field is never left without a menu.
+template <class Work>
+void closeUnlessRefused(Work* w, int opened) {
+  if (opened != 0) w->open = 0;
+}
 
 void runCommand(CommandMenuWork* w, int32_t index) {
   switch (index) {
@@ -79,37 +84,26 @@ void runCommand(CommandMenuWork* w, int32_t index) {
       w->state = confirmCloseCommandMenu;
       break;
     case COMMAND_STATUS:
-      leaveCommandMenu(w);
-      g_menuHooks.openStatusMenu(MENU_SOURCE_PARTY);
+      closeUnlessRefused(w, g_menuHooks.openStatusMenu(MENU_SOURCE_PARTY));
       break;
     case COMMAND_MAGIC:
-      leaveCommandMenu(w);
-      g_menuHooks.openMagicMenu(MENU_SOURCE_PARTY);
+      closeUnlessRefused(w, g_menuHooks.openMagicMenu(MENU_SOURCE_PARTY));
       break;
     case COMMAND_ITEMS:
-      leaveCommandMenu(w);
-      g_menuHooks.openItemMenu(MENU_SOURCE_PARTY);
+      closeUnlessRefused(w, g_menuHooks.openItemMenu(MENU_SOURCE_PARTY));
       break;
     case COMMAND_ORDER:
-      leaveCommandMenu(w);
-      g_menuHooks.openOrderMenu();
+      closeUnlessRefused(w, g_menuHooks.openOrderMenu());
       break;
     case COMMAND_OPTIONS:
-      leaveCommandMenu(w);
-      g_menuHooks.openOptions();
+      closeUnlessRefused(w, g_menuHooks.openOptions());
       break;
     case COMMAND_MONSTERS:
-      leaveCommandMenu(w);
-      openMonsterMenu();
+      closeUnlessRefused(w, openMonsterMenu());
       break;
     default:
       break;
   }
-}
-
-// The roster menus close the monster menu only once the next one opened.
-void closeIfOpened(MonsterMenuWork* w, int opened) {
-  if (opened == 1) w->open = 0;
 }
 
 void runMonsterCommand(MonsterMenuWork* w, int32_t index) {
@@ -119,17 +113,17 @@ void runMonsterCommand(MonsterMenuWork* w, int32_t index) {
       openCommandMenu();
       break;
     case MONSTER_STATUS:
-      closeIfOpened(w, g_menuHooks.openStatusMenu(MENU_SOURCE_ROSTER));
+      closeUnlessRefused(w, g_menuHooks.openStatusMenu(MENU_SOURCE_ROSTER));
       break;
     case MONSTER_MAGIC:
-      closeIfOpened(w, g_menuHooks.openMagicMenu(MENU_SOURCE_ROSTER));
+      closeUnlessRefused(w, g_menuHooks.openMagicMenu(MENU_SOURCE_ROSTER));
       break;
     case MONSTER_ITEMS:
-      closeIfOpened(w, g_menuHooks.openItemMenu(MENU_SOURCE_ROSTER));
+      closeUnlessRefused(w, g_menuHooks.openItemMenu(MENU_SOURCE_ROSTER));
       break;
     case MONSTER_ROSTER:
       if (g_rosterCount > 0)
-        closeIfOpened(w, g_menuHooks.openRosterScreen());
+        closeUnlessRefused(w, g_menuHooks.openRosterScreen());
       else
         requestSound(SOUND_FAIL, 0);
       break;
@@ -161,6 +155,13 @@ int openMonsterMenu() {
   w->column = w->row = 0;
   w->state = enterMonsterCommands;
   return 1;
+}
+
+void reopenParentMenu(uint32_t source) {
+  if (source == MENU_SOURCE_PARTY)
+    openCommandMenu();
+  else
+    openMonsterMenu();
 }
 
 CommandMenuWork* commandMenuWork() {

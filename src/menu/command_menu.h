@@ -56,6 +56,9 @@ extern const float g_monsterCellRects[COMMAND_GRID_COLUMNS * MONSTER_GRID_ROWS][
 // 1, or 0 when the slot is taken. The cursor starts on the first cell.
 int openCommandMenu();
 int openMonsterMenu();
+// What a member menu returns to when it closes: the command menu over the
+// party (source 0), the monster menu over the roster.
+void reopenParentMenu(uint32_t source);
 // The live menus, or null.
 CommandMenuWork* commandMenuWork();
 MonsterMenuWork* monsterMenuWork();

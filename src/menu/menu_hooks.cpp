@@ -5,6 +5,12 @@
 #include "field/walkers.h"
 #include "menu/command_menu.h"
 #include "menu/field_menu.h"
+#include "menu/item_menu.h"
+#include "menu/magic_menu.h"
+#include "menu/order_menu.h"
+#include "menu/roster_screen.h"
+#include "menu/status_menu.h"
+#include "sound/sound.h"
 
 namespace {
 void noTitle() {}
@@ -14,20 +20,18 @@ int noSaveScreen(int32_t, int32_t) {
   return 0;
 }
 void commandMenu() { openCommandMenu(); }
-// A screen not built yet counts as opened, so the menu that called it
-// closes and the paused field runs again.
-int noScreen() {
-  setAllTaskFlags(TASK_FLAGS_RUN_BOTH);
-  return 1;
+// Until the options screen is put in, its row refuses and the grid stays.
+int noOptions() {
+  requestSound(SOUND_FAIL, 0);
+  return 0;
 }
-int noMemberMenu(uint32_t) { return noScreen(); }
 int openFieldMenuFromLeader() { return static_cast<int>(openFieldMenuOnKey()); }
 int openFieldMenuFromBoat() { return static_cast<int>(openFieldMenuOnKeyNoSave()); }
 }  // namespace
 
 MenuHooks defaultMenuHooks() {
-  return MenuHooks{noTitle,      noSaveScreen,  commandMenu, noScreen,        noMemberMenu,
-                   noMemberMenu, noMemberMenu,  noScreen,    noScreen};
+  return MenuHooks{noTitle,       noSaveScreen,  commandMenu,   noOptions,       openStatusMenu,
+                   openMagicMenu, openItemMenu,  openOrderMenu, openRosterScreen};
 }
 
 MenuHooks g_menuHooks = defaultMenuHooks();

@@ -1,8 +1,9 @@
-// What the menus call in screens built elsewhere: the title screen, the
-// save and load screen, the options screen and the camp menus behind the
-// command grids. Each of those fills in its own entry when the game is put
-// together; until then the title does nothing and the others let the
-// paused field run again.
+// What the menus call in other screens: the title screen, the save and
+// load screen and the options screen, which the frontend fills in when the
+// game is put together (until then the title does nothing, the save screen
+// lets the paused field run again and the options row refuses), and the
+// camp menus behind the command grids, which start out as this folder's
+// own screens.
 #pragma once
 
 #include <cstdint>

@@ -27,7 +27,7 @@ TEST_F(BattleItems, EachGridCellNamesItsSlotOnEveryPage) {
   };
   for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0, 0, 1}, Case{0, 1, 0, 2}, Case{1, 3, 0, 7},
                         Case{0, 0, 1, 8}, Case{1, 2, 4, 37}, Case{1, 3, 9, 79}})
-    EXPECT_EQ(itemGridSlot(c.column, c.row, c.page), c.slot)
+    EXPECT_EQ(battleItemGridSlot(c.column, c.row, c.page), c.slot)
         << c.column << "," << c.row << " page " << c.page;
 }
 

@@ -50,18 +50,28 @@ class BattleTest : public fieldtest::FieldTest {
       copyCharacterRecord(g_partyTable[i], g_characterTable[static_cast<size_t>(ids[i])]);
   }
 
+  // Runs frames, forgetting each frame's draws first so that long runs do
+  // not pile up the recording device's log; returns the frames run.
+  int step(int n) {
+    int ran = 0;
+    for (int i = 0; i < n; ++i) {
+      h.graphics.clearLog();
+      ran += h.step(1);
+    }
+    return ran;
+  }
   // The key is down for one frame and up the next.
   void press(int key) {
     h.holdKeysInFrame(g_frameCounter + 1, {key});
-    ASSERT_EQ(h.step(2), 2);
+    ASSERT_EQ(step(2), 2);
   }
-  void frames(int n) { ASSERT_EQ(h.step(n), n); }
+  void frames(int n) { ASSERT_EQ(step(n), n); }
   // Runs frames until the condition holds; false when it did not within the
   // bound.
   bool runUntil(const std::function<bool()>& done, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
-      if (h.step(1) != 1) return false;
+      if (step(1) != 1) return false;
     }
     return done();
   }

@@ -3,22 +3,33 @@
 // the end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "battle/battle.h"
-#include "battle/battle_menu.h"
-#include "battle/team_switch.h"
-#include "battle/units.h"
 #include "core/shell.h"
 #include "core/task_pool.h"
 #include "core/task_slots.h"
 #include "event/event_runner.h"
+#include "field/field_enemies.h"
 #include "field/grid.h"
 #include "field/map_data.h"
 #include "field/walkers.h"
+#include "battle/battle.h"
+#include "battle/battle_menu.h"
+#include "battle/team_switch.h"
+#include "battle/units.h"
+#include "core/keyboard.h"
+#include "sound/sound.h"
 #include "harness/harness.h"
+#include "menu/command_menu.h"
+#include "render/resources.h"
+#include "menu/item_menu.h"
+#include "menu/magic_menu.h"
+#include "menu/order_menu.h"
+#include "menu/roster_screen.h"
+#include "menu/status_menu.h"
 #include "state/inventory.h"
 #include "state/party.h"
 
@@ -40,12 +51,13 @@ class Replay : public ::testing::Test {
       h.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
   }
-  void play(const char* scriptName) {
+  // The script's keys, or only those of its lines before `cut` when given.
+  void play(const char* scriptName, const char* cut = nullptr) {
     platform::KeyScript script;
     std::string error;
-    ASSERT_TRUE(platform::parseKeyScript(readFile(std::string(NV_REPLAY_DIR) + "/" + scriptName),
-                                         &script, &error))
-        << error;
+    std::string text = readFile(std::string(NV_REPLAY_DIR) + "/" + scriptName);
+    if (cut) text = text.substr(0, text.find(cut));
+    ASSERT_TRUE(platform::parseKeyScript(text, &script, &error)) << error;
     h.playKeyScript(script);
     ASSERT_EQ(h.boot(), 1);
   }
@@ -91,7 +103,7 @@ class Replay : public ::testing::Test {
   void playToTheFirstBattle() {
     runTo(160);
     EXPECT_EQ(countRosterMonsters(), 4);
-    EXPECT_EQ(g_eventFlags[2], 1u);
+    EXPECT_EQ(g_eventFlags[6], 1u);
     const uint32_t lent[4] = {0, 3, 4, 5};
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(g_monsterRoster[i].record.id, lent[i]) << i;
@@ -289,6 +301,230 @@ TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
   EXPECT_TRUE(fieldRuns());
   EXPECT_EQ(g_gold, START_GOLD + 20);
   EXPECT_EQ(countRosterMonsters(), 4);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
+  play("first_battle.keys");
+  runTo(330);
+  ASSERT_EQ(g_currentMap, 1);
+  CharacterRecord before[PARTY_MAX];
+  for (int i = 0; i < PARTY_MAX; ++i) before[i] = g_partyTable[i];
+  EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+
+  // The eighth step on the floor starts the encounter, then the battle.
+  runTo(430);
+  ASSERT_TRUE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  int party = 0, monsters = 0;
+  for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+    if (const BattleUnit* u = unitInSlot(s)) (u->record.side == SIDE_PARTY ? party : monsters) += 1;
+  EXPECT_EQ(party, 4);
+  EXPECT_EQ(monsters, 1);
+  EXPECT_EQ(g_gold, START_GOLD);
+
+  runTo(780);
+  EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  EXPECT_FALSE(taskGroupExists(UNIT_GROUP));
+  EXPECT_EQ(g_gold, START_GOLD + 20);
+  int32_t lost = 0;
+  for (int i = 0; i < PARTY_MAX; ++i) {
+    EXPECT_EQ(g_partyTable[i].id, before[i].id);
+    EXPECT_EQ(g_partyTable[i].experience, before[i].experience + 20) << i;
+    EXPECT_EQ(g_partyTable[i].level, before[i].level) << i;
+    lost += before[i].hp - g_partyTable[i].hp;
+  }
+  EXPECT_EQ(lost, 10);  // the monster's one hit: the least damage
+  EXPECT_EQ(g_currentMap, 1);
+  EXPECT_EQ(g_taskPool[0].updateOn, 1u);
+
+  // The party walks on.
+  const int32_t cellBefore = walkerCell(0);
+  runTo(805);
+  EXPECT_EQ(walkerCell(0), cellBefore - g_mapWidth);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+// The walk of first_battle.keys with a party weakened by the test: one
+// member with 1 HP and no attack, so the monster wins.
+TEST_F(Replay, ALostBattleEndsOnTheTitleWithItsMusic) {
+  play("first_battle.keys", "476 Return");
+  runTo(330);
+  g_partyCount = 1;
+  g_partyTable[0].hp = 1;
+  g_partyTable[0].attack = 0;
+  runTo(430);
+  ASSERT_TRUE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  // Every page is turned, every member attacks the first foe.
+  bool titleOpened = false;
+  for (int frame = 0; frame < 3000 && !titleOpened; ++frame) {
+    bool press = g_frameCounter % 2 == 0 && g_taskPool[SLOT_MESSAGE_WINDOW].inUse;
+    for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+      if (const BattleUnit* u = unitInSlot(s); u && g_taskPool[s].updateOn && g_frameCounter % 2 == 0 &&
+                                               (u->state == runCommandMenu || u->state == chooseAttackTarget))
+        press = true;
+    if (press) h.holdKeysInFrame(g_frameCounter + 1, {KEY_RETURN});
+    ASSERT_EQ(h.step(1), 1);
+    titleOpened = g_taskPool[SLOT_TITLE_SCREEN].inUse != 0;
+    ASSERT_TRUE(titleOpened || g_taskPool[SLOT_BATTLE_CONTROLLER].inUse) << "the battle ended on the field";
+  }
+  ASSERT_TRUE(titleOpened);
+  EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  EXPECT_FALSE(g_taskPool[0].inUse);
+  const auto* opening = h.audio.device()->buffer(g_soundBuffers[MUSIC_OPENING]);
+  ASSERT_NE(opening, nullptr);
+  EXPECT_TRUE(opening->playing && opening->looping);
+  EXPECT_FALSE(h.audio.device()->buffer(g_soundBuffers[MUSIC_BATTLE])->playing);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, TheWolfOnTheSecondFloorCatchesThePartyAndItsBattleIsWon) {
+  play("wolf.keys");
+  runTo(329);
+  ASSERT_EQ(g_currentMap, 1);
+  ASSERT_EQ(walkerCell(0), cell(5, 6));
+
+  // Up onto the stairs up: the first time they place the wolf on the second
+  // floor with the map change.
+  runTo(355);
+  ASSERT_NE(eventRunnerWork(), nullptr);
+  EXPECT_EQ(eventRunnerWork()->eventIndex, 1u);
+  runTo(382);
+  ASSERT_EQ(g_currentMap, 2);
+  EXPECT_EQ(walkerCell(0), cell(7, 8));
+  EXPECT_TRUE(g_taskPool[SLOT_WARP].inUse);  // fading in, and the wolf already runs
+  const TaskSlot& wolfSlot = g_taskPool[SLOT_MAP_OBJECT_FIRST];
+  ASSERT_TRUE(wolfSlot.inUse);
+  EXPECT_EQ(wolfSlot.group, GROUP_MAP_CHARACTER);
+  EXPECT_EQ(wolfSlot.tag, 2u);
+  EXPECT_EQ(wolfSlot.update, updateTimedNpc);
+  const WalkerWork* wolf = taskWork<WalkerWork>(&g_taskPool[SLOT_MAP_OBJECT_FIRST]);
+  EXPECT_EQ(wolf->modelId, 15);
+  // The floor's own arrival event puts the sleeping spider in its corner.
+  runTo(410);
+  EXPECT_FALSE(g_taskPool[SLOT_WARP].inUse);
+  ASSERT_TRUE(g_taskPool[SLOT_MAP_OBJECT_FIRST + 1].inUse);
+  EXPECT_EQ(taskWork<WalkerWork>(&g_taskPool[SLOT_MAP_OBJECT_FIRST + 1])->tag, 5);
+
+  // The party walks three cells east while the wolf comes down the left
+  // room; level with the party it sees it along the row and dashes.
+  runTo(434);
+  EXPECT_EQ(walkerCell(0), cell(10, 8));
+  EXPECT_EQ(cellIndexAt(wolf->x, wolf->z) / g_mapWidth, 8);
+  EXPECT_EQ(wolf->speed, DASH_SPEED);
+  while (g_frameCounter < 480 && !eventRunnerWork()) runTo(g_frameCounter + 1);
+  ASSERT_NE(eventRunnerWork(), nullptr);
+  const uint32_t caught = g_frameCounter;
+  EXPECT_EQ(caught, 448u);
+  EXPECT_EQ(eventRunnerWork()->eventIndex, 1u);  // the wolf's event, 2
+  EXPECT_EQ(touchesParty(wolf->x, wolf->z), 1);
+
+  // Its script's first command is the battle.
+  const uint8_t* block = g_eventTexts + EVENT_TEXT_BLOCK_SIZE;
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(block), 4), "#44,");
+  runTo(caught + 1);
+  EXPECT_TRUE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  ASSERT_NE(eventRunnerWork(), nullptr);
+  EXPECT_EQ(eventRunnerWork()->step, waitBattleEnd);
+
+  // After the battle the script sets flag 2, frees the wolf and its cell,
+  // and the event ends: the party walks on up to the doorway.
+  runTo(810);
+  EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
+  EXPECT_EQ(g_eventFlags[2], 1u);
+  EXPECT_EQ(eventRunnerWork(), nullptr);
+  for (int s = SLOT_MAP_OBJECT_FIRST; s < SLOT_MAP_OBJECT_END; ++s)
+    EXPECT_FALSE(g_taskPool[s].inUse && g_taskPool[s].group == GROUP_MAP_CHARACTER && g_taskPool[s].tag == 2);
+  EXPECT_EQ(g_taskPool[0].updateOn, 1u);
+  EXPECT_EQ(g_gold, START_GOLD + 20);
+  runTo(850);
+  EXPECT_EQ(walkerCell(0), cell(10, 5));
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, TheCampMenusHealEquipCastReorderAndTheWalkGoesOn) {
+  play("camp_menus.keys");
+  runTo(75);
+  ASSERT_EQ(g_currentMap, 0);
+  ASSERT_EQ(walkerCell(0), cell(9, 11));
+  ASSERT_EQ(g_partyCount, 4);
+  const uint32_t ids[4] = {4, 1, 0, 2};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(g_partyTable[i].id, ids[i]) << i;
+  // The second member hurt, a long sword in the bag, a monster captured.
+  g_partyTable[1].hp = 20;
+  g_inventory[4] = {11, 1};
+  g_monsterRoster[0].inUse = 1;
+  copyCharacterRecord(g_monsterRoster[0].record, g_monsterTable[3]);
+  g_rosterCount = 1;
+
+  runTo(92);
+  ASSERT_NE(commandMenuWork(), nullptr);
+  EXPECT_EQ(g_taskPool[0].updateOn, 0u);  // the field waits
+  runTo(107);
+  ASSERT_NE(itemMenuWork(), nullptr);
+  runTo(127);
+  EXPECT_EQ(itemMenuWork()->members[1].hp, 120);
+  EXPECT_EQ(g_inventory[0].count, 3);
+  runTo(157);
+  EXPECT_EQ(itemMenuWork()->members[1].weaponId, 11u);
+  EXPECT_EQ(g_inventory[4].itemId, ITEM_NONE);
+  EXPECT_EQ(g_inventory[5].itemId, 10u);  // the rapier she wore
+  runTo(172);
+  EXPECT_EQ(itemMenuWork(), nullptr);
+  ASSERT_NE(commandMenuWork(), nullptr);
+  EXPECT_EQ(g_partyTable[1].hp, 120);
+  EXPECT_EQ(g_partyTable[1].weaponId, 11u);
+  int32_t stats[STAT_VALUE_COUNT];
+  memberStatValues(g_partyTable[1], stats);
+  EXPECT_EQ(stats[0], 100 + 10);  // her attack with the long sword
+
+  runTo(182);
+  ASSERT_NE(magicMenuWork(), nullptr);
+  runTo(207);
+  EXPECT_EQ(magicMenuWork()->members[1].hp, 200);
+  runTo(223);
+  EXPECT_EQ(magicMenuWork(), nullptr);
+  EXPECT_EQ(g_partyTable[1].hp, 200);
+  EXPECT_EQ(g_partyTable[0].mp, 250 - 10);
+
+  runTo(237);
+  ASSERT_NE(orderMenuWork(), nullptr);
+  runTo(297);
+  EXPECT_EQ(orderMenuWork(), nullptr);
+  const uint32_t newIds[4] = {1, 4, 0, 2};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(g_partyTable[i].id, newIds[i]) << i;
+
+  runTo(312);
+  ASSERT_NE(statusMenuWork(), nullptr);
+  EXPECT_EQ(statusMenuWork()->cursor, 1);
+  runTo(317);
+  EXPECT_EQ(statusMenuWork(), nullptr);
+  runTo(357);
+  ASSERT_NE(rosterScreenWork(), nullptr);
+  EXPECT_EQ(rosterScreenWork()->cursor, 1);
+  runTo(372);
+  EXPECT_EQ(rosterScreenWork(), nullptr);
+  EXPECT_EQ(commandMenuWork(), nullptr);
+  EXPECT_EQ(monsterMenuWork(), nullptr);
+  EXPECT_EQ(g_taskPool[0].updateOn, 1u);  // the field runs again
+
+  // The walk goes on, led by the new leader.
+  runTo(440);
+  EXPECT_EQ(walkerCell(0), cell(12, 11));
+  EXPECT_EQ(g_partyTable[0].modelId, 1u);
+  // Each walker is drawn with the model of its place in the new order.
+  h.graphics.clearLog();
+  runTo(441);
+  for (int i = 0; i < 4; ++i) {
+    const WalkerWork* w = taskWork<WalkerWork>(&g_taskPool[i]);
+    ASSERT_EQ(w->partyIndex, i);
+    uint32_t mesh = 0;
+    for (const platform::RecordedDraw& d : h.graphics.draws)
+      if (d.kind == platform::DrawKind::Mesh && std::fabs(d.worldMatrix.m[3][0] - w->x) < 0.01f &&
+          std::fabs(d.worldMatrix.m[3][2] - w->z) < 0.01f)
+        mesh = d.mesh;
+    EXPECT_EQ(mesh, g_meshes[g_partyTable[i].modelId].mesh) << "walker " << i;
+  }
+  EXPECT_EQ(g_monsterRoster[0].inUse, 1u);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 

@@ -17,6 +17,7 @@
 #include "render/menu_widgets.h"
 #include "render/ui_test_util.h"
 #include "sound/sound.h"
+#include "menu_test_util.h"
 #include "state/party.h"
 
 namespace {
@@ -31,10 +32,10 @@ int record(const std::string& name) {
 }
 
 // The party on an open field, paused under the field menu's camp row.
-class CommandMenuTest : public fieldtest::FieldTest {
+class CommandMenuTest : public menutest::CampMenuTest {
  protected:
   void SetUp() override {
-    FieldTest::SetUp();
+    CampMenuTest::SetUp();
     g_calls.clear();
     g_opened = 1;
     g_menuHooks.openOptions = [] { return record("options"); };
@@ -43,12 +44,7 @@ class CommandMenuTest : public fieldtest::FieldTest {
     g_menuHooks.openItemMenu = [](uint32_t s) { return record("items " + std::to_string(s)); };
     g_menuHooks.openOrderMenu = [] { return record("order"); };
     g_menuHooks.openRosterScreen = [] { return record("roster"); };
-    loadRows({"#####", "#...#", "#...#", "#####"});
-    ASSERT_EQ(createFieldViewTask(), 1);
-    float x = 2, z = 1;
-    cellToWorld(&x, &z);
-    ASSERT_EQ(spawnParty(x, WALKER_GROUND_Y, z, 270.0f, SPAWN_WALK), 1);
-    frame();
+    startField({"#####", "#...#", "#...#", "#####"}, 2, 1, 270.0f);
     press({KEY_SHIFT});
     press({KEY_DOWN});
     frame({KEY_RETURN});  // camp commands
@@ -57,18 +53,9 @@ class CommandMenuTest : public fieldtest::FieldTest {
   }
   void TearDown() override {
     g_menuHooks = defaultMenuHooks();
-    FieldTest::TearDown();
+    CampMenuTest::TearDown();
   }
 
-  void frame(std::vector<int> keys = {}) {
-    h.holdKeysInFrame(g_frameCounter + 1, std::move(keys));
-    h.graphics.clearLog();
-    ASSERT_EQ(h.step(1), 1);
-  }
-  void press(std::vector<int> keys) {
-    frame(std::move(keys));
-    frame();
-  }
   // Moves a grid cursor onto (column, row) by Down and Right from (0, 0).
   template <class Work>
   void moveTo(Work* (*live)(), int32_t column, int32_t row) {
@@ -78,8 +65,6 @@ class CommandMenuTest : public fieldtest::FieldTest {
     ASSERT_EQ(live()->column, column);
     ASSERT_EQ(live()->row, row);
   }
-  static bool requested(int id) { return g_soundRequests[id].requested == 1; }
-  static bool fieldRuns() { return g_taskPool[0].updateOn == 1; }
 };
 
 TEST_F(CommandMenuTest, TheCampRowOpensTheGridOverThePausedField) {
@@ -262,21 +247,61 @@ TEST_F(CommandMenuTest, TheMonsterMenuLeadsToTheRosterMenusOrRefuses) {
   }
 }
 
-TEST_F(CommandMenuTest, ScreensNotBuiltYetLeaveTheFieldRunning) {
+TEST_F(CommandMenuTest, EveryRowOpensItsScreenAndARefusalKeepsTheGrid) {
   g_menuHooks = defaultMenuHooks();
+  // No party: the status screen refuses and the grid stays, still paused.
+  g_partyCount = 0;
   moveTo(commandMenuWork, 1, 0);
-  press({KEY_RETURN});
-  EXPECT_EQ(commandMenuWork(), nullptr);
-  EXPECT_TRUE(fieldRuns());
-  // From the monster menu as well, even with an empty roster list.
-  setAllTaskFlags(TASK_FLAGS_STOP_UPDATE);
+  frame({KEY_RETURN});
+  EXPECT_TRUE(requested(SOUND_FAIL));
+  EXPECT_NE(commandMenuWork(), nullptr);
+  EXPECT_EQ(g_taskPool[SLOT_STATUS_SCREEN].inUse, 0u);
+  EXPECT_FALSE(fieldRuns());
+  // So does the options row while no options screen is put in.
+  killTaskGroup(GROUP_COMMAND_MENU);
+  ASSERT_EQ(openCommandMenu(), 1);
+  frame();
+  moveTo(commandMenuWork, 1, 2);
+  frame({KEY_RETURN});
+  EXPECT_TRUE(requested(SOUND_FAIL));
+  EXPECT_NE(commandMenuWork(), nullptr);
+  EXPECT_FALSE(fieldRuns());
+  killTaskGroup(GROUP_COMMAND_MENU);
+
+  const int32_t slots[1] = {0}, ids[1] = {1};
+  ASSERT_EQ(setUpParty(slots, ids, 1), 1);
+  struct Case {
+    int32_t column, row;
+    int slot;
+    uint32_t group;
+  };
+  const Case cases[] = {
+      {1, 0, SLOT_STATUS_SCREEN, GROUP_STATUS_SCREEN},
+      {0, 1, SLOT_MAGIC_MENU, GROUP_MAGIC_MENU},
+      {1, 1, SLOT_ITEM_MENU, GROUP_ITEM_MENU},
+      {0, 2, SLOT_PARTY_ORDER_MENU, GROUP_PARTY_ORDER_MENU},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(openCommandMenu(), 1);
+    frame();
+    moveTo(commandMenuWork, c.column, c.row);
+    press({KEY_RETURN});
+    EXPECT_EQ(commandMenuWork(), nullptr) << c.slot;
+    EXPECT_EQ(g_taskPool[c.slot].inUse, 1u) << c.slot;
+    EXPECT_EQ(g_taskPool[c.slot].group, c.group) << c.slot;
+    EXPECT_FALSE(fieldRuns()) << c.slot;
+    killTaskGroup(c.group);
+  }
+  // The roster screen from the monster menu.
+  g_monsterRoster[4].inUse = 1;
   g_rosterCount = 1;
   ASSERT_EQ(openMonsterMenu(), 1);
   frame();
   moveTo(monsterMenuWork, 0, 2);
   press({KEY_RETURN});
   EXPECT_EQ(monsterMenuWork(), nullptr);
-  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(g_taskPool[SLOT_ROSTER_SCREEN].inUse, 1u);
+  EXPECT_FALSE(fieldRuns());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "render/resources.h"
 #include "render/ui_test_util.h"
 #include "sound/sound.h"
+#include "menu_test_util.h"
 #include "state/party.h"
 
 namespace {
@@ -29,10 +30,10 @@ struct HookCalls {
 HookCalls g_calls;
 
 // The party standing on an open field with the field view running.
-class FieldMenuTest : public fieldtest::FieldTest {
+class FieldMenuTest : public menutest::CampMenuTest {
  protected:
   void SetUp() override {
-    FieldTest::SetUp();
+    CampMenuTest::SetUp();
     g_calls = HookCalls{};
     g_menuHooks.openCommandMenu = [] { ++g_calls.commandMenus; };
     g_menuHooks.openSaveScreen = [](int32_t mode, int32_t fromField) {
@@ -40,25 +41,9 @@ class FieldMenuTest : public fieldtest::FieldTest {
       return 1;
     };
     g_saveAllowed = 1;
-    loadRows({"#######", "#.....#", "#.....#", "#.....#", "#######"});
-    ASSERT_EQ(createFieldViewTask(), 1);
-    float x = 2, z = 2;
-    cellToWorld(&x, &z);
-    ASSERT_EQ(spawnParty(x, WALKER_GROUND_Y, z, 270.0f, SPAWN_WALK), 1);
-    frame();
+    startField({"#######", "#.....#", "#.....#", "#.....#", "#######"}, 2, 2, 270.0f);
   }
 
-  // One frame with these keys going down in it.
-  void frame(std::vector<int> keys = {}) {
-    h.holdKeysInFrame(g_frameCounter + 1, std::move(keys));
-    h.graphics.clearLog();
-    ASSERT_EQ(h.step(1), 1);
-  }
-  // A key press: a frame with the keys down, then one with them up.
-  void press(std::vector<int> keys) {
-    frame(std::move(keys));
-    frame();
-  }
   // Opens the menu with Shift; the next frame's keys are read by it.
   void openMenu() {
     press({KEY_SHIFT});
@@ -70,7 +55,6 @@ class FieldMenuTest : public fieldtest::FieldTest {
     frame({KEY_RETURN});
   }
   static WalkerWork* leader() { return taskWork<WalkerWork>(&g_taskPool[0]); }
-  static bool requested(int id) { return g_soundRequests[id].requested == 1; }
 };
 
 TEST_F(FieldMenuTest, ShiftOpensTheMenuOverTheFrozenFieldAndTheLeaderIgnoresTheArrows) {
