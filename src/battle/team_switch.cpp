@@ -22,7 +22,6 @@ TeamSwitchMenu g_teamSwitchMenu;
 namespace {
 
 constexpr uint32_t OP_JOIN_ROSTER = 49;
-constexpr uint32_t TRANSLUCENT = 0x64FFFFFF;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 constexpr float GRID_FRAME[4] = {0, 739, 640, 855};
 constexpr float GRID_X = 0, GRID_Y = 346;
