@@ -1,5 +1,6 @@
 #include "field/map_data.h"
 
+#include <string>
 #include <vector>
 
 #include "core/shell.h"
@@ -118,9 +119,19 @@ int loadMapFromPack(const char* fileName) {
   if (g_currentMap < 0 || g_currentMap >= MAP_COUNT) return 0;
   platform::Files* files = platform::g_platform.files;
   std::vector<uint8_t> file;
-  if (!files || !files->readWholeFile(fileName, file)) return 0;
+  if (!files) return 0;
+  if (!files->readWholeFile(fileName, file)) {
+    platform::reportFileProblem(*files, fileName);
+    return 0;
+  }
   MapRecordView rec{};
-  if (!readMapRecord(file, g_currentMap, rec)) return 0;
+  if (!readMapRecord(file, g_currentMap, rec)) {
+    const std::string why = "the file is damaged: map " + std::to_string(g_currentMap) +
+                            "'s record does not fit in its " + std::to_string(file.size()) +
+                            " bytes or in the map buffers";
+    platform::reportFileProblem(*files, fileName, why.c_str());
+    return 0;
+  }
 
   g_mapWidth = static_cast<int32_t>(rec.width);
   g_mapHeight = static_cast<int32_t>(rec.height);
