@@ -3,6 +3,7 @@
 // the end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -152,6 +153,10 @@ TEST_F(Replay, AGameSavedOnTheFieldLoadsBackWhereItWasSaved) {
   EXPECT_EQ(eventRunnerWork(), nullptr);
   EXPECT_EQ(g_taskPool[SLOT_SAVE_LOAD_SCREEN].inUse, 0u);
   EXPECT_EQ(h.window.messages.size(), 0u);
+  // The save went into the test's own folder, not the data set's.
+  EXPECT_TRUE(std::filesystem::exists(h.dir() + "/save0.dat"));
+  for (const auto& entry : std::filesystem::directory_iterator(NV_DATA_DIR))
+    EXPECT_NE(entry.path().filename().string().rfind("save", 0), 0u) << entry.path();
 }
 
 }  // namespace
