@@ -32,8 +32,10 @@ class ScriptedWindow final : public platform::Window {
   void destroy() override { inner_.destroy(); }
   platform::WindowEvent pollEvent() override { return inner_.pollEvent(); }
   void place(bool windowed) override { inner_.place(windowed); }
+  // Keys are polled in the update pass of frame g_frameCounter, the frame
+  // the script names (the frame counter goes up as a frame begins).
   bool isKeyDown(uint32_t key) const override {
-    return platform::keysHeldInFrame(script_, g_frameCounter + 1).count(key) != 0;
+    return platform::keysHeldInFrame(script_, g_frameCounter).count(key) != 0;
   }
   // The shell has written the text to stderr; a system box would wait for a
   // click no script gives.
