@@ -10,7 +10,8 @@ inline constexpr int SCREEN_HEIGHT = 480;
 
 extern const char g_windowTitle[];
 extern uint32_t g_running;
-// Frames run since start (for tests and tools; the game does not read it).
+// Frames run since start, those of the game's own message box included (for
+// tests and tools; the game does not read it).
 extern uint32_t g_frameCounter;
 
 // What the shell calls in the subsystems above it. Each subsystem fills in

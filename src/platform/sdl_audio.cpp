@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -199,6 +200,9 @@ void quietenAlsa() {
   static bool done = false;
   if (done) return;
   done = true;
+  // Only where SDL may pick ALSA.
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver && *driver && !std::strstr(driver, "alsa")) return;
   void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
   if (!alsa) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
