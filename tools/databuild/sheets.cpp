@@ -162,7 +162,7 @@ bool holdsLabel(const std::vector<SheetPicture>& pictures, size_t i) {
   for (size_t j = 0; j < pictures.size(); ++j) {
     const SheetPicture& b = pictures[j];
     if (j == i || b.kind != "label") continue;
-    const bool inside = b.left >= a.left && b.top >= a.top && b.right <= a.right && b.bottom <= a.bottom;
+    const bool inside = liesWithin(b, a);
     const bool same = b.left == a.left && b.top == a.top && b.right == a.right && b.bottom == a.bottom;
     if (inside && !same) return true;
   }
