@@ -10,22 +10,37 @@
 const uint8_t* g_dataArchive = nullptr;
 static std::vector<uint8_t> s_archive;
 
-bool isValidDataArchive(const uint8_t* bytes, uint64_t size) {
-  if (!bytes || size < DATA_TABLE_BYTES) return false;
+std::string describeDataArchiveDamage(const uint8_t* bytes, uint64_t size) {
+  if (!bytes || size < DATA_TABLE_BYTES)
+    return "the file is damaged: " + std::to_string(size) + " bytes, too short for its table of " +
+           std::to_string(DATA_TABLE_BYTES);
   for (int i = 0; i < DATA_ENTRY_COUNT; ++i) {
     uint64_t record = uint64_t{DATA_TABLE_BYTES} + platform::loadU32(bytes + 4 * i);
-    if (record + 4 > size) return false;
-    uint64_t count = platform::loadU32(bytes + record);
-    if (record + 4 + count > size) return false;
+    uint64_t end = record + 4 <= size ? record + 4 + platform::loadU32(bytes + record) : record + 4;
+    if (end > size)
+      return "the file is damaged: entry " + std::to_string(i) + " ends at byte " +
+             std::to_string(end) + ", past the end of the file (" + std::to_string(size) +
+             " bytes); it may be truncated";
   }
-  return true;
+  return {};
+}
+
+bool isValidDataArchive(const uint8_t* bytes, uint64_t size) {
+  return describeDataArchiveDamage(bytes, size).empty();
 }
 
 int loadDataArchive() {
   std::vector<uint8_t> bytes;
   platform::Files* files = platform::g_platform.files;
-  if (!files || !files->readWholeFile("data.dat", bytes)) return 0;
-  if (!isValidDataArchive(bytes.data(), bytes.size())) return 0;
+  if (!files) return 0;
+  if (!files->readWholeFile(DATA_ARCHIVE_FILE, bytes)) {
+    platform::reportFileProblem(*files, DATA_ARCHIVE_FILE);
+    return 0;
+  }
+  if (std::string damage = describeDataArchiveDamage(bytes.data(), bytes.size()); !damage.empty()) {
+    platform::reportFileProblem(*files, DATA_ARCHIVE_FILE, damage.c_str());
+    return 0;
+  }
   s_archive = std::move(bytes);
   g_dataArchive = s_archive.data();
   return 1;

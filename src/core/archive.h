@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+inline constexpr char DATA_ARCHIVE_FILE[] = "data.dat";
 inline constexpr int DATA_ENTRY_COUNT = 163;
 inline constexpr uint32_t DATA_TABLE_BYTES = DATA_ENTRY_COUNT * 4;  // 652
 
@@ -18,7 +20,8 @@ inline constexpr int ENTRY_FIRST_SOUND = 134;
 
 extern const uint8_t* g_dataArchive;
 
-// 1 when data.dat was read and its table checked, else 0.
+// 1 when data.dat was read and its table checked, else 0 with the file's
+// path and the reason on stderr.
 int loadDataArchive();
 // The bytes of an entry and their count, or null for a number outside 0..162
 // or when no archive is loaded.
@@ -27,3 +30,5 @@ void freeDataArchive();
 
 // Checks that the table and every entry's record lie inside the bytes.
 bool isValidDataArchive(const uint8_t* bytes, uint64_t size);
+// What is wrong with an archive's bytes, or "" when nothing is.
+std::string describeDataArchiveDamage(const uint8_t* bytes, uint64_t size);

@@ -1,6 +1,9 @@
 #include "core/shell.h"
 
 #include <cmath>
+#include <cstdio>
+#include <deque>
+#include <string>
 
 #include "core/archive.h"
 #include "core/keyboard.h"
@@ -18,13 +21,21 @@ uint32_t g_frameCounter = 0;
 namespace {
 
 int succeed() { return 1; }
+int fail() { return 0; }
 void nothing() {}
+void drawNothing(const char*) {}
 int noDeviceLoss() { return 0; }
 void freeTaskPool() { destroyTaskPool(); }
 
 // The window's message queue as the shell sees it: destroying the window
 // posts the quit message, which ends the loop before any further frame.
 bool s_quitPosted = false;
+int s_exitCode = EXIT_OK;
+
+// Texts waiting for the game's own message box; a text shown again and again
+// (a map failing every frame) is not let grow without end.
+constexpr size_t PENDING_BOXES_MAX = 8;
+std::deque<std::string> s_pendingBoxes;
 
 platform::Window* window() { return platform::g_platform.window; }
 platform::Clock* clock() { return platform::g_platform.clock; }
@@ -39,7 +50,31 @@ void destroyMainWindow() {
 }  // namespace
 
 void showMessageBox(const char* text, const char* caption) {
-  if (platform::Window* w = platform::g_platform.window) w->showMessage(text, caption);
+  text = text ? text : "";
+  caption = caption ? caption : "";
+  if (*caption)
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+  else
+    std::fprintf(stderr, "%s\n", text);
+  std::fflush(stderr);
+  platform::Window* w = window();
+  if (!w) return;
+  const bool legible = w->canShowText(text) && w->canShowText(caption);
+  if (legible || !w->exists() || !g_shellHooks.canDrawMessageBox()) {
+    w->showMessage(text, caption);
+    return;
+  }
+  if (s_pendingBoxes.size() < PENDING_BOXES_MAX) s_pendingBoxes.emplace_back(text);
+}
+
+int pendingMessageBoxes() { return static_cast<int>(s_pendingBoxes.size()); }
+
+int exitCode() { return s_exitCode; }
+
+void endGameAfterFailure(const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  s_exitCode = EXIT_FAILED;
+  g_running = 0;
 }
 
 ShellHooks defaultShellHooks() {
@@ -56,6 +91,8 @@ ShellHooks defaultShellHooks() {
       .clearSoundRequests = nothing,
       .flushSoundRequests = nothing,
       .startTitleScreen = nothing,
+      .canDrawMessageBox = fail,
+      .drawMessageBox = drawNothing,
   };
 }
 
@@ -71,20 +108,27 @@ int initGameState() {
 }
 
 // Ends a failed start-up after its own releases: the window is destroyed,
-// then what the earlier steps acquired is freed before the program ends.
+// then what the earlier steps acquired is freed before the program ends,
+// which it does with a failure's exit code.
 int endFailedStart(bool mapDataFreed) {
   destroyMainWindow();
   freeDataArchive();
   if (!mapDataFreed) g_shellHooks.shutdownMapData();
+  s_exitCode = EXIT_FAILED;
   return 0;
 }
 
 int initGame() {
   if (!initGameState()) {
+    std::fprintf(stderr, "out of memory for the task pool and the map buffers\n");
     showMessageBox("init error", "");
     return endFailedStart(false);
   }
   if (!loadDataArchive()) {
+    std::fprintf(stderr,
+                 "The game reads its data files (data.dat, mappack.dat, epack.dat) from the "
+                 "folder it is started in and writes its saves there; tools/play.sh starts it "
+                 "in build/game.\n");
     showMessageBox("data load fail", "error");
     g_shellHooks.shutdownMapData();
     return endFailedStart(true);
@@ -107,8 +151,13 @@ int initGame() {
 
 int startGame() {
   s_quitPosted = false;
+  s_exitCode = EXIT_OK;
+  s_pendingBoxes.clear();
   g_frameCounter = 0;
-  if (!window()->create(g_windowTitle, SCREEN_WIDTH, SCREEN_HEIGHT)) return 0;
+  if (!window()->create(g_windowTitle, SCREEN_WIDTH, SCREEN_HEIGHT)) {
+    s_exitCode = EXIT_FAILED;
+    return 0;
+  }
   // A failed start-up has destroyed the window already; it is never shown.
   if (initGame()) window()->show();
   return 1;
@@ -125,25 +174,46 @@ int pumpMessageLoop() {
     case platform::WindowEvent::None:
       break;
   }
-  runFrame();
+  if (s_pendingBoxes.empty())
+    runFrame();
+  else
+    runMessageBoxFrame();
   return 1;
 }
 
 int runGame() {
-  if (!startGame()) return 0;
+  if (!startGame()) return exitCode();
   while (pumpMessageLoop()) {
   }
-  return 0;
+  return exitCode();
+}
+
+// A lost device is made again; when that fails the game ends after this frame.
+static void presentOrRecover() {
+  if (!g_shellHooks.endSceneAndPresent()) return;
+  g_shellHooks.releaseGraphics();
+  placeMainWindow();
+  if (!g_shellHooks.createGraphicsDevice())
+    endGameAfterFailure("the graphics device was lost and could not be made again");
 }
 
 void renderFrame() {
   if (!g_shellHooks.beginScene()) return;
   drawAllTasks();
-  if (g_shellHooks.endSceneAndPresent()) {
-    g_shellHooks.releaseGraphics();
-    placeMainWindow();
-    if (!g_shellHooks.createGraphicsDevice()) g_running = 0;
+  presentOrRecover();
+}
+
+void runMessageBoxFrame() {
+  ++g_frameCounter;
+  uint32_t t0 = clock()->nowMs();
+  if (g_shellHooks.beginScene()) {
+    g_shellHooks.drawMessageBox(s_pendingBoxes.front().c_str());
+    presentOrRecover();
   }
+  pollKeys();
+  if (confirmKeyPressed() || keyPressed(KEY_ESCAPE)) s_pendingBoxes.pop_front();
+  waitOutFrame(t0);
+  if (g_running == 0) shutdownGame();
 }
 
 void updateFrame() {
@@ -177,6 +247,7 @@ void runFrame() {
 }
 
 void shutdownGame() {
+  s_pendingBoxes.clear();
   clock()->endTimerPeriod();
   freeDataArchive();
   g_shellHooks.shutdownMapData();

@@ -1,6 +1,7 @@
 #include "event/event_text.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/shell.h"
@@ -35,11 +36,21 @@ int readStoredText(const char* fileName) {
   if (g_currentMap < 0 || g_currentMap >= MAP_COUNT) return 0;
   platform::Files* files = platform::g_platform.files;
   std::vector<uint8_t> file;
-  if (!files || !files->readWholeFile(fileName, file)) return 0;
+  if (!files) return 0;
+  if (!files->readWholeFile(fileName, file)) {
+    platform::reportFileProblem(*files, fileName);
+    return 0;
+  }
   platform::ByteReader r(file.data(), file.size());
   uint32_t offset = 0, size = 0;
-  if (!r.seek(static_cast<uint64_t>(g_currentMap) * 4) || !r.u32(offset)) return 0;
-  if (!r.seek(static_cast<uint64_t>(MAP_PACK_TABLE_SIZE) + offset) || !r.u32(size)) return 0;
+  if (!r.seek(static_cast<uint64_t>(g_currentMap) * 4) || !r.u32(offset) ||
+      !r.seek(static_cast<uint64_t>(MAP_PACK_TABLE_SIZE) + offset) || !r.u32(size)) {
+    const std::string why = "the file is damaged: it holds no text for map " +
+                            std::to_string(g_currentMap) + " in its " +
+                            std::to_string(file.size()) + " bytes";
+    platform::reportFileProblem(*files, fileName, why.c_str());
+    return 0;
+  }
   if (size > static_cast<uint32_t>(EVENT_STAGING_SIZE)) return -1;
   size_t n = size < r.remaining() ? size : r.remaining();
   if (n) std::memcpy(g_eventStaging, r.here(), n);

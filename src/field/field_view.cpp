@@ -103,7 +103,8 @@ void drawFieldView(TaskSlot* slot) {
   if (g_device) g_device->setTransform(platform::TransformKind::World, platform::matrixIdentity());
   drawMapTiles(viewWork(slot)->waterLevel);
   drawFieldHud();
-  drawMapNamePlate(0.0f, 0.0f, g_currentMap);
+  // The save screen's corner title takes that corner while it is open.
+  if (!taskGroupExists(GROUP_SAVE_LOAD_SCREEN)) drawMapNamePlate(0.0f, 0.0f, g_currentMap);
 }
 
 void drawMapTiles(float waterLevel) {

@@ -24,16 +24,18 @@ void cellToWorld(float* x, float* z) {
   *z = -(2.0f * *z - h) - 1.0f;
 }
 
-int32_t cellIndexAt(float x, float z) {
-  if (static_cast<int64_t>(g_mapWidth) * g_mapHeight > MAP_CELLS_MAX) return -1;
-  float w = static_cast<float>(g_mapWidth), h = static_cast<float>(g_mapHeight);
+int32_t cellIndexAt(float x, float z) { return cellIndexOnGrid(x, z, g_mapWidth, g_mapHeight); }
+
+int32_t cellIndexOnGrid(float x, float z, int32_t width, int32_t height) {
+  if (static_cast<int64_t>(width) * height > MAP_CELLS_MAX) return -1;
+  float w = static_cast<float>(width), h = static_cast<float>(height);
   float across = x + w, down = h - z;
   // The negated tests also send NaN outside.
   if (!(across >= 0.0f && across < 2.0f * w) || !(down >= 0.0f && down < 2.0f * h)) return -1;
   int32_t column = static_cast<int32_t>(across) / 2;
   int32_t row = static_cast<int32_t>(down) / 2;
-  if (column >= g_mapWidth || row >= g_mapHeight) return -1;
-  return row * g_mapWidth + column;
+  if (column >= width || row >= height) return -1;
+  return row * width + column;
 }
 
 int32_t cellIndexOf(uint32_t x, uint32_t y) {

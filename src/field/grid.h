@@ -44,6 +44,8 @@ void cellToWorld(float* x, float* z);
 // The index of the cell under the point on the current map, or -1 when the
 // point lies outside the grid (-W <= x < W, -H < z <= H).
 int32_t cellIndexAt(float x, float z);
+// The same on a grid of width x height cells that need not be loaded.
+int32_t cellIndexOnGrid(float x, float z, int32_t width, int32_t height);
 // The index of the cell at column x, row y of the current map, or -1 when
 // the cell lies outside it (a script naming such a cell does nothing).
 int32_t cellIndexOf(uint32_t x, uint32_t y);

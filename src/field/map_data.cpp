@@ -1,5 +1,6 @@
 #include "field/map_data.h"
 
+#include <string>
 #include <vector>
 
 #include "core/shell.h"
@@ -110,17 +111,59 @@ void registerMapDataHooks(ShellHooks& hooks) {
   hooks.shutdownMapData = shutdownMapData;
 }
 
+namespace {
+
+// Codes without a rule take the attribute of the last cell with one, and a
+// map that begins with such codes starts from free.
+void attributesOfCodes(const int8_t* codes, int8_t* attributes, size_t count) {
+  int8_t carried = CELL_FREE;
+  for (size_t i = 0; i < count; ++i) {
+    carried = cellAttrOfCode(codes[i], carried);
+    attributes[i] = carried;
+  }
+}
+
+// Reads the pack and finds the map's record in it; false when either fails,
+// with the file and the reason on stderr when asked to report.
+bool readPackRecord(const char* fileName, int32_t map, std::vector<uint8_t>& file,
+                    MapRecordView& rec, bool report) {
+  platform::Files* files = platform::g_platform.files;
+  if (!files || map < 0 || map >= MAP_COUNT) return false;
+  if (!files->readWholeFile(fileName, file)) {
+    if (report) platform::reportFileProblem(*files, fileName);
+    return false;
+  }
+  if (readMapRecord(file, map, rec)) return true;
+  if (!report) return false;
+  const std::string why = "the file is damaged: map " + std::to_string(map) +
+                          "'s record does not fit in its " + std::to_string(file.size()) +
+                          " bytes or in the map buffers";
+  platform::reportFileProblem(*files, fileName, why.c_str());
+  return false;
+}
+
+}  // namespace
+
+int readMapGrid(const char* fileName, int32_t map, MapGrid& out) {
+  std::vector<uint8_t> file;
+  MapRecordView rec{};
+  if (!readPackRecord(fileName, map, file, rec, false)) return 0;
+  out.width = static_cast<int32_t>(rec.width);
+  out.height = static_cast<int32_t>(rec.height);
+  out.attributes.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  attributesOfCodes(reinterpret_cast<const int8_t*>(rec.cells), out.attributes.data(),
+                    out.attributes.size());
+  return 1;
+}
+
 int loadMapFromPack(const char* fileName) {
   clearMapBuffers();
   // Cleared layers hold no events, whether or not the record is read.
   g_eventCount = 0;
   if (!g_mapCells || !g_mapEventCells || !g_cellAttr) return 0;
-  if (g_currentMap < 0 || g_currentMap >= MAP_COUNT) return 0;
-  platform::Files* files = platform::g_platform.files;
   std::vector<uint8_t> file;
-  if (!files || !files->readWholeFile(fileName, file)) return 0;
   MapRecordView rec{};
-  if (!readMapRecord(file, g_currentMap, rec)) return 0;
+  if (!readPackRecord(fileName, g_currentMap, file, rec, true)) return 0;
 
   g_mapWidth = static_cast<int32_t>(rec.width);
   g_mapHeight = static_cast<int32_t>(rec.height);
@@ -161,14 +204,7 @@ int8_t cellAttrOfCode(int8_t code, int8_t carried) {
 
 void buildPassability() {
   if (!g_mapCells || !g_cellAttr) return;
-  // Codes without a rule take the attribute of the last cell with one, and
-  // a map that begins with such codes starts from free.
-  int8_t carried = CELL_FREE;
-  int32_t n = cellCount();
-  for (int32_t i = 0; i < n; ++i) {
-    carried = cellAttrOfCode(g_mapCells[i], carried);
-    g_cellAttr[i] = carried;
-  }
+  attributesOfCodes(g_mapCells, g_cellAttr, static_cast<size_t>(cellCount()));
 }
 
 int loadMapAndEvents(const char* mapPackName, const char* eventPackName) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct ShellHooks;
 
@@ -71,6 +72,15 @@ int loadMapFromPack(const char* fileName);
 int loadMapAndEvents(const char* mapPackName, const char* eventPackName);
 // g_currentMap := map, then loadMapAndEvents of the game's two packs.
 int loadMap(int32_t map);
+// One map of a pack as its record stores it, read without touching the
+// loaded map: its size and every cell's attribute by the passability rule.
+struct MapGrid {
+  int32_t width = 0, height = 0;
+  std::vector<int8_t> attributes;
+};
+// 0, quietly, when the pack cannot be read or the map's record does not fit.
+int readMapGrid(const char* fileName, int32_t map, MapGrid& out);
+
 // Cells whose event number is 1..73, at most EVENT_TEXT_BLOCK_COUNT.
 int32_t countEventCells();
 // Rewrites every cell's attribute from its code.

@@ -8,6 +8,7 @@
 #include "core/task_slots.h"
 #include "field/field_view.h"
 #include "field/map_data.h"
+#include "frontend/save_walkers.h"
 #include "frontend/title.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -257,7 +258,7 @@ bool readSaveFile(int32_t n, SaveGame& out) {
   saveFileName(n, name);
   std::vector<uint8_t> bytes;
   if (!files->readWholeFile(name, bytes)) return false;
-  return decodeSaveGame(bytes.data(), bytes.size(), out);
+  return decodeSaveGame(bytes.data(), bytes.size(), out) && savedWalkersStandOnTheirMap(out);
 }
 
 int recreatePartyWalkers(const float x[WALKER_COUNT], const float z[WALKER_COUNT],

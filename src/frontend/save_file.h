@@ -108,7 +108,8 @@ enum LoadResult : int32_t {
 LoadResult tryLoadSaveFile(int32_t n);
 // 1 when the game was rebuilt from the file, else 0.
 int loadSaveFile(int32_t n);
-// Reads file n whole and decodes it; false when it is missing or damaged.
+// Reads file n whole and decodes it; false when it is missing or damaged,
+// or when its walkers cannot stand where it puts them on its map.
 bool readSaveFile(int32_t n, SaveGame& out);
 
 // The four party walkers (slots 0..3) on the ground at the given points and

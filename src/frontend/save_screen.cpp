@@ -30,6 +30,7 @@ constexpr float LOAD_HEADING_RECT[4] = {767, 154, 901, 179};
 constexpr float SAVED_PLATE_RECT[4] = {642, 796, 796, 824};
 constexpr float NO_DATA_PLATE_RECT[4] = {642, 766, 919, 794};
 constexpr float CANNOT_SAVE_PLATE_RECT[4] = {642, 826, 898, 854};
+constexpr float SAVE_FAILED_PLATE_RECT[4] = {750, 1072, 1008, 1100};
 constexpr float CORNER_LABEL_RECT[4] = {0, 1100, 174, 1125};
 constexpr float EMPTY_PLATE_RECT[4] = {642, 856, 888, 877};
 // The signs after the year, month, day, hour and minute.
@@ -60,6 +61,13 @@ void closeSaveScreen(SaveScreenWork* w) {
     startTitleScreen();
 }
 
+// A message plate waits for Return or Z, then the list is back.
+void backToListOnConfirm(SaveScreenWork* w) {
+  if (!confirmKeyPressed()) return;
+  requestSound(SOUND_PUYO, 0);
+  w->state = handleSaveSlotList;
+}
+
 void confirmLoad(SaveScreenWork* w) {
   if (saveFileExists(w->cursor)) {
     // Done or broken, every task is gone, this screen with them.
@@ -70,9 +78,15 @@ void confirmLoad(SaveScreenWork* w) {
 }
 
 void confirmSave(SaveScreenWork* w) {
-  // A file that cannot be written is as much a refusal as a forbidden cell.
-  if (isSaveForbiddenHere() || !writeSaveFile(w->cursor)) {
+  if (isSaveForbiddenHere()) {
     w->state = waitCannotSaveMessage;
+    requestSound(SOUND_FAIL, 0);
+    return;
+  }
+  // The place allows it but the file could not be written (any old one is
+  // kept): the player may try again or another file.
+  if (!writeSaveFile(w->cursor)) {
+    w->state = waitSaveFailedMessage;
     requestSound(SOUND_FAIL, 0);
     return;
   }
@@ -177,17 +191,11 @@ void handleSaveYesNo(SaveScreenWork* w) {
   }
 }
 
-void waitSavedMessage(SaveScreenWork* w) {
-  if (!confirmKeyPressed()) return;
-  requestSound(SOUND_PUYO, 0);
-  w->state = handleSaveSlotList;
-}
+void waitSavedMessage(SaveScreenWork* w) { backToListOnConfirm(w); }
 
-void waitNoDataMessage(SaveScreenWork* w) {
-  if (!confirmKeyPressed()) return;
-  requestSound(SOUND_PUYO, 0);
-  w->state = handleSaveSlotList;
-}
+void waitNoDataMessage(SaveScreenWork* w) { backToListOnConfirm(w); }
+
+void waitSaveFailedMessage(SaveScreenWork* w) { backToListOnConfirm(w); }
 
 void waitCannotSaveMessage(SaveScreenWork* w) {
   if (!confirmKeyPressed()) return;
@@ -236,5 +244,7 @@ void drawSaveScreen(TaskSlot* slot) {
     drawUiCentred(NO_DATA_PLATE_RECT, MESSAGE_Y);
   else if (w->state == waitCannotSaveMessage)
     drawUiCentred(CANNOT_SAVE_PLATE_RECT, MESSAGE_Y);
+  else if (w->state == waitSaveFailedMessage)
+    drawUiCentred(SAVE_FAILED_PLATE_RECT, MESSAGE_Y);
   drawUiImage(CORNER_X, CORNER_Y, CORNER_LABEL_RECT);
 }

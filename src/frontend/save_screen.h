@@ -56,6 +56,8 @@ void handleSaveYesNo(SaveScreenWork* work);
 void waitSavedMessage(SaveScreenWork* work);
 void waitNoDataMessage(SaveScreenWork* work);
 void waitCannotSaveMessage(SaveScreenWork* work);
+// The file could not be written: the failed plate, then back to the list.
+void waitSaveFailedMessage(SaveScreenWork* work);
 
 // The last-write time of a file at (x + 8, y): year, month, day, hour and
 // minute each with its sign, or the empty plate when the file is missing.

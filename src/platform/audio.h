@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -64,6 +65,8 @@ class AudioBackend {
   // The output device, or null when none can be opened.
   virtual AudioDevice* openDevice() = 0;
   virtual void closeDevice(AudioDevice* device) = 0;
+  // Why the last openDevice gave null, for the message ("" when not known).
+  virtual std::string lastFailure() const { return {}; }
 };
 
 // Most frames one converted buffer may hold (about six minutes at 44.1 kHz).

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -23,9 +24,10 @@ class DirectoryFiles final : public Files {
     out.clear();
     std::string path = dir_ + name;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(path.c_str(), &st) != 0) return failed();
+    if (!S_ISREG(st.st_mode)) return failed("it is not a regular file");
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) return false;
+    if (!f) return failed();
     // Read to the end rather than trusting the size taken above.
     uint8_t chunk[65536];
     out.reserve(static_cast<size_t>(st.st_size));
@@ -36,7 +38,7 @@ class DirectoryFiles final : public Files {
     }
     if (std::ferror(f.get())) {
       out.clear();
-      return false;
+      return failed();
     }
     return true;
   }
@@ -45,12 +47,13 @@ class DirectoryFiles final : public Files {
     std::string path = dir_ + name;
     std::string temp = path + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
+    if (!f) return failed();
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = std::fflush(f) == 0 && ok;
     ok = ::fsync(::fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+    failed();
     std::remove(temp.c_str());
     return false;
   }
@@ -58,7 +61,7 @@ class DirectoryFiles final : public Files {
   bool lastWriteTime(const char* name, LocalTime& out) override {
     std::string path = dir_ + name;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
+    if (::stat(path.c_str(), &st) != 0) return failed();
     std::tm tm{};
     time_t t = st.st_mtime;
     if (!::localtime_r(&t, &tm)) return false;
@@ -66,12 +69,39 @@ class DirectoryFiles final : public Files {
     return true;
   }
 
+  std::string pathOf(const char* name) const override {
+    std::string path = dir_ + name;
+    if (!path.empty() && path[0] == '/') return path;
+    // Relative to the working directory, which messages name in full.
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return path;
+    std::string full = cwd;
+    if (full.empty() || full.back() != '/') full += '/';
+    return full + path;
+  }
+
+  std::string lastFailure() const override { return lastFailure_; }
+
  private:
+  // Keeps the reason of a failed call; false, for returning.
+  bool failed(const char* why = nullptr) {
+    lastFailure_ = why ? why : std::strerror(errno);
+    return false;
+  }
+
   std::string dir_;
+  std::string lastFailure_;
 };
 
 }  // namespace
 
 Files* createDirectoryFiles(const char* directory) { return new DirectoryFiles(directory); }
+
+void reportFileProblem(const Files& files, const char* name, const char* why) {
+  const std::string reason = why ? std::string(why) : files.lastFailure();
+  std::fprintf(stderr, "%s: %s\n", files.pathOf(name).c_str(),
+               reason.empty() ? "cannot be read" : reason.c_str());
+  std::fflush(stderr);
+}
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -21,7 +22,16 @@ class Files {
   virtual bool writeWholeFile(const char* name, const void* data, size_t size) = 0;
   // Last-write time of a file in local time; false when it does not exist.
   virtual bool lastWriteTime(const char* name, LocalTime& out) = 0;
+
+  // For messages: the path a name is opened as, and the system's reason the
+  // last call that returned false failed ("" when none is known).
+  virtual std::string pathOf(const char* name) const { return name; }
+  virtual std::string lastFailure() const { return {}; }
 };
+
+// Writes "<path>: <why>" on stderr; without a why, the reason of the call
+// on the name that just failed.
+void reportFileProblem(const Files& files, const char* name, const char* why = nullptr);
 
 // The real backend: files of a directory ("" is the working directory).
 Files* createDirectoryFiles(const char* directory);

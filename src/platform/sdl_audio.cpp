@@ -1,9 +1,10 @@
 #include "platform/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -49,11 +50,11 @@ class SdlAudioDevice final : public AudioDevice {
     // SDL converts to the hardware's sample format and channels; a different
     // rate is taken as it is and the buffers are converted to it at load.
     id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (id_ == 0) {
-      std::fprintf(stderr, "cannot open the audio device: %s\n", SDL_GetError());
+    if (id_ == 0) return false;
+    if (have.freq <= 0) {
+      SDL_SetError("the audio device has no sample rate");
       return false;
     }
-    if (have.freq <= 0) return false;
     rate_ = static_cast<uint32_t>(have.freq);
     mix_.resize(size_t{have.samples ? have.samples : OUTPUT_CHUNK_FRAMES} * 2);
     SDL_PauseAudioDevice(id_, 0);
@@ -190,15 +191,38 @@ class SdlAudioDevice final : public AudioDevice {
   std::vector<int32_t> mix_;
 };
 
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library writes a screenful of its own lines to stderr when there is
+// no sound card; SDL loads it at run time, so its message handler is set
+// through the same library before SDL gets to it. The library stays loaded.
+void quietenAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Only where SDL may pick ALSA.
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver && *driver && !std::strstr(driver, "alsa")) return;
+  void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+    set(ignoreAlsaMessage);
+}
+
 }  // namespace
 
 AudioDevice* SdlAudio::openDevice() {
+  lastFailure_.clear();
+  quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "cannot start the audio: %s\n", SDL_GetError());
+    lastFailure_ = SDL_GetError();
     return nullptr;
   }
   auto* device = new SdlAudioDevice;
   if (!device->open()) {
+    lastFailure_ = SDL_GetError();
     delete device;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;

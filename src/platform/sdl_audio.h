@@ -10,6 +10,10 @@ class SdlAudio final : public AudioBackend {
  public:
   AudioDevice* openDevice() override;
   void closeDevice(AudioDevice* device) override;
+  std::string lastFailure() const override { return lastFailure_; }
+
+ private:
+  std::string lastFailure_;
 };
 
 }  // namespace platform

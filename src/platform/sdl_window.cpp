@@ -3,8 +3,32 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
+
+namespace {
+
+bool isSet(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v && *v;
+}
+
+void reportNoDisplay(const char* why) {
+  std::fprintf(stderr,
+               "no display (%s): start the game from an X11 or Wayland desktop session, or "
+               "under a virtual display: xvfb-run -a bash tools/play.sh\n",
+               why);
+}
+
+// SDL falls back on drivers that show nothing; only an explicit choice of
+// them (SDL_VIDEODRIVER) is taken as wanted.
+bool isInvisibleDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace
 
 SdlWindow::~SdlWindow() {
   destroy();
@@ -13,8 +37,22 @@ SdlWindow::~SdlWindow() {
 
 bool SdlWindow::create(const char* titleUtf8, int clientWidth, int clientHeight) {
   if (!videoStarted_) {
+    const bool driverChosen = isSet("SDL_VIDEODRIVER");
+    if (!driverChosen) {
+      if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        reportNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return false;
+      }
+      // An X display alone is X11's: trying Wayland only prints its own complaint.
+      if (!isSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+      reportNoDisplay(SDL_GetError());
+      return false;
+    }
+    if (!driverChosen && isInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      reportNoDisplay("no desktop answered");
       return false;
     }
     videoStarted_ = true;
@@ -107,12 +145,17 @@ bool SdlWindow::isKeyDown(uint32_t virtualKey) const {
 
 void SdlWindow::showMessage(const char* textUtf8, const char* captionUtf8) {
   // A box parented to a window that was never shown may not appear at all.
+  // Where no box can be shown (no display), the text is on stderr already.
   SDL_Window* parent = shown_ ? window_ : nullptr;
-  if (SDL_ShowSimpleMessageBox(0, captionUtf8, textUtf8, parent) == 0) return;
-  if (captionUtf8 && *captionUtf8)
-    std::fprintf(stderr, "%s: %s\n", captionUtf8, textUtf8);
-  else
-    std::fprintf(stderr, "%s\n", textUtf8);
+  SDL_ShowSimpleMessageBox(0, captionUtf8, textUtf8, parent);
+}
+
+bool SdlWindow::canShowText(const char* textUtf8) const {
+  // The X11 box draws with the server's core fonts, which garble anything
+  // but plain ASCII.
+  for (const char* p = textUtf8 ? textUtf8 : ""; *p; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
+  return true;
 }
 
 }  // namespace platform

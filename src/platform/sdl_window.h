@@ -23,6 +23,7 @@ class SdlWindow final : public Window {
   void place(bool windowed) override;
   bool isKeyDown(uint32_t virtualKey) const override;
   void showMessage(const char* textUtf8, const char* captionUtf8) override;
+  bool canShowText(const char* textUtf8) const override;
 
   SDL_Window* sdlWindow() const { return window_; }
 

@@ -16,7 +16,8 @@ class Window {
   virtual ~Window() = default;
 
   // Creates the window hidden, with a fixed client area of w x h, centred on
-  // the desktop, with a minimise box and no resizing. False when it cannot be made.
+  // the desktop, with a minimise box and no resizing. False when it cannot be
+  // made; the reason is then on stderr.
   virtual bool create(const char* titleUtf8, int clientWidth, int clientHeight) = 0;
   virtual bool exists() const = 0;
   virtual void show() = 0;
@@ -34,6 +35,8 @@ class Window {
 
   // A modal message box with an OK button, owned by the window.
   virtual void showMessage(const char* textUtf8, const char* captionUtf8) = 0;
+  // Whether the system's message box draws this text legibly.
+  virtual bool canShowText(const char* /*textUtf8*/) const { return true; }
 };
 
 // Virtual-key codes of the keys the game polls.

@@ -76,5 +76,5 @@ void recreateDevice() {
   if (!g_device) return;
   releaseGraphics();
   placeMainWindow();
-  if (!createGraphicsDevice()) g_running = 0;
+  if (!createGraphicsDevice()) endGameAfterFailure("the graphics device could not be made again");
 }

@@ -23,6 +23,13 @@ consteval uint32_t codeOf(char32_t c) {
   throw "character missing from data/font/glyphs.txt";
 }
 
+// The code of a character at run time; 0 when the list has no such glyph.
+constexpr uint32_t findCodeOf(char32_t c) {
+  for (const GlyphChar& g : kGlyphChars)
+    if (g.character == c) return g.code;
+  return 0;
+}
+
 // The codes of a text, without its terminating 0.
 template <size_t N>
 consteval std::array<uint32_t, N - 1> codesOf(const char32_t (&text)[N]) {

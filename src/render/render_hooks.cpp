@@ -2,6 +2,7 @@
 
 #include "core/shell.h"
 #include "render/device.h"
+#include "render/game_message_box.h"
 
 namespace {
 
@@ -26,4 +27,5 @@ void registerRenderHooks(ShellHooks& hooks) {
   hooks.releaseGraphics = releaseGraphics;
   hooks.beginScene = beginScene;
   hooks.endSceneAndPresent = endSceneAndPresent;
+  registerMessageBoxHooks(hooks);
 }

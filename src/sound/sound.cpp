@@ -1,6 +1,7 @@
 #include "sound/sound.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/archive.h"
 #include "core/settings.h"
@@ -23,18 +24,18 @@ void stopAndRewind(int id) {
   g_soundDevice->setPosition(g_soundBuffers[id], 0);
 }
 
-// The reason is kept for the start-up diagnostic.
+// Checks the WAVE file and, when there is a device, makes its buffer; the
+// reason of a failure is kept for the start-up diagnostic.
 int makeSoundBuffer(const uint8_t* bytes, uint32_t byteCount, platform::AudioBufferHandle* out,
                     const char** why) {
   *out = 0;
-  *why = "there is no audio device";
-  if (!g_soundDevice) return 0;
   platform::WavSound wav;
   if (platform::WavError e = platform::readWav(bytes, byteCount, wav);
       e != platform::WavError::None) {
     *why = platform::describeWavError(e);
     return 0;
   }
+  if (!g_soundDevice) return 1;
   *out = g_soundDevice->createBuffer(wav.format, wav.samples, wav.sampleBytes);
   *why = "the audio device cannot hold it";
   return *out != 0;
@@ -44,14 +45,22 @@ int makeSoundBuffer(const uint8_t* bytes, uint32_t byteCount, platform::AudioBuf
 
 int createSoundBuffer(const uint8_t* bytes, uint32_t byteCount, platform::AudioBufferHandle* out) {
   const char* why = nullptr;
-  return makeSoundBuffer(bytes, byteCount, out, &why);
+  return g_soundDevice && makeSoundBuffer(bytes, byteCount, out, &why) ? 1 : 0;
 }
 
 int initSound() {
   g_soundDevice = nullptr;
   for (platform::AudioBufferHandle& b : g_soundBuffers) b = 0;
+  // Without a device the game runs silent; the sounds are still checked, so
+  // a damaged entry is reported all the same.
   platform::AudioBackend* backend = platform::g_platform.audio;
-  if (!backend || !(g_soundDevice = backend->openDevice())) return 0;
+  if (backend) g_soundDevice = backend->openDevice();
+  if (!g_soundDevice) {
+    const std::string why = backend ? backend->lastFailure() : std::string("no audio backend");
+    const std::string detail = why.empty() ? std::string() : " (" + why + ")";
+    std::fprintf(stderr, "no sound: no audio device could be opened%s; the game runs silent\n",
+                 detail.c_str());
+  }
   for (int id = 0; id < SOUND_COUNT; ++id) {
     uint32_t size = 0;
     const uint8_t* bytes = getDataArchiveEntry(ENTRY_FIRST_SOUND + id, &size);

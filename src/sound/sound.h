@@ -57,7 +57,9 @@ extern platform::AudioDevice* g_soundDevice;
 // One buffer per sound id; 0 when absent.
 extern platform::AudioBufferHandle g_soundBuffers[SOUND_COUNT];
 
-// Opens the device and makes all 29 buffers from data.dat; 0 on any failure.
+// Opens the device and makes all 29 buffers from data.dat; 0 when a sound
+// entry is damaged or the device cannot hold it. Without a device (none can
+// be opened) the entries are still checked and the game runs silent.
 int initSound();
 // Releases the buffers and the device.
 void releaseSound();

@@ -142,7 +142,13 @@ TEST_F(ShellTest, StartupFailures) {
     harness::GameHarness g;
     prepareGame(g);
     c.arrange(g);
-    EXPECT_EQ(runGame(), 0);  // the whole program: exit code 0
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runGame(), EXIT_FAILED);  // the whole program ends with a failure's code
+    const std::string err = testing::internal::GetCapturedStderr();
+    // The box's text is on stderr too.
+    EXPECT_NE(err.find(*c.caption ? std::string(c.caption) + ": " + c.text : c.text),
+              std::string::npos)
+        << err;
     EXPECT_EQ(g_calls, c.calls);
     harness::expectFailedStart(g, c.text, c.caption);
     EXPECT_EQ(g.window.destroyCount, 1);
@@ -154,11 +160,19 @@ TEST_F(ShellTest, StartupFailures) {
   }
 }
 
-TEST_F(ShellTest, NoWindowEndsQuietly) {
+TEST_F(ShellTest, NoWindowEndsWithAFailure) {
   game.window.failCreate = true;
-  EXPECT_EQ(runGame(), 0);
+  EXPECT_EQ(runGame(), EXIT_FAILED);
   EXPECT_TRUE(g_calls.empty());
   EXPECT_TRUE(game.window.messages.empty());
+}
+
+TEST_F(ShellTest, QuitEndsWithExitCodeZero) {
+  bootAndClear();
+  game.window.events.push_back(platform::WindowEvent::CloseRequested);
+  while (pumpMessageLoop()) {
+  }
+  EXPECT_EQ(exitCode(), EXIT_OK);
 }
 
 TEST_F(ShellTest, FrameRendersThenUpdates) {
@@ -293,6 +307,7 @@ TEST_F(ShellTest, FailedRecreationEndsTheGameAtTheEndOfTheFrame) {
   EXPECT_EQ(g_calls, expected);
   EXPECT_TRUE(game.quit());
   EXPECT_EQ(game.window.messages.size(), 0u);
+  EXPECT_EQ(exitCode(), EXIT_FAILED);
 }
 
 }  // namespace

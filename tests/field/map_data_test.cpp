@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "field_test_util.h"
 #include "platform/byte_reader.h"
@@ -195,7 +196,14 @@ TEST_F(MapPack, MalformedPacksAreRefusedAndLeaveTheLayersCleared) {
     scribbleLayers();
     h.writeFile(MAP_PACK_FILE, c.pack);
     g_currentMap = c.map;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(loadMapFromPack(MAP_PACK_FILE), 0) << c.what;
+    const std::string err = testing::internal::GetCapturedStderr();
+    // A damaged pack is named with its path.
+    if (c.map >= 0 && c.map < MAP_COUNT) {
+      EXPECT_NE(err.find(h.dir() + "/mappack.dat: the file is damaged"), std::string::npos)
+          << c.what << ": " << err;
+    }
     EXPECT_TRUE(layersAllZero()) << c.what;
     EXPECT_EQ(g_mapWidth, 2) << c.what;
     EXPECT_EQ(g_mapHeight, 3) << c.what;

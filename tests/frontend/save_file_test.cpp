@@ -260,3 +260,72 @@ TEST_F(SaveFile, AFailedWriteKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save whose walkers cannot stand where it puts them on its map is refused
+// before anything of the running game changes.
+TEST_F(SaveFile, WalkersOffTheMapOrOnCellsNoWalkerStandsOnAreRefused) {
+  auto walkers = [](float x0, float x3) {
+    return [x0, x3](SaveGame& g) {
+      g.walkers[0].x = x0;
+      g.walkers[3].x = x3;
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(SaveGame&)> edit;
+    bool refused;
+  };
+  // Map 3 is 9 x 5 cells: x from -9 to 9, z from -5 to 5, walled round;
+  // the valid file stands the party at x -6, -4, -2, 0 on row 2.
+  const Case cases[] = {
+      {"as written", [](SaveGame&) {}, false},
+      {"a follower east of the grid", walkers(-6.0f, 40.0f), true},
+      {"the leader north of the grid", [](SaveGame& g) { g.walkers[0].z = 30.0f; }, true},
+      {"the leader in the west wall", walkers(-8.0f, 0.0f), true},
+      {"a follower on the south wall", [](SaveGame& g) { g.walkers[2].z = -4.0f; }, true},
+      // Map 0 is 6 wide: x -6 is its west wall.
+      {"the map edited to a narrower one", [](SaveGame& g) { g.map = 0; }, true},
+      {"the map edited to a wider one", [](SaveGame& g) { g.map = 9; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveGame game;
+    const std::vector<uint8_t> valid = validFile();
+    ASSERT_TRUE(decodeSaveGame(valid.data(), valid.size(), game));
+    c.edit(game);
+    h.writeFile("save1.dat", encodeSaveGame(game));
+    // The running game: the field of map 5 with its party.
+    buildField(5, 2, 2);
+    g_gold = 77;
+    const float leaderX = walker(0)->x;
+    const LoadResult r = tryLoadSaveFile(1);
+    if (!c.refused) {
+      EXPECT_EQ(r, LOAD_DONE);
+      continue;
+    }
+    EXPECT_EQ(r, LOAD_REFUSED);
+    SaveGame read;
+    EXPECT_FALSE(readSaveFile(1, read));
+    EXPECT_EQ(g_currentMap, 5);
+    EXPECT_EQ(g_mapWidth, widthOfMap(5));
+    EXPECT_EQ(g_gold, 77);
+    EXPECT_TRUE(slotLive(SLOT_FIELD_VIEW));
+    EXPECT_EQ(walker(0)->x, leaderX);
+  }
+}
+
+TEST_F(SaveFile, WaterUnderAWalkerIsRefusedAndNoMapPackJudgesNothing) {
+  std::vector<databuild::MapDef> maps = frontendtest::smallMaps();
+  maps[3].cells[2 * 9 + 4] = 45;  // water under the last follower (x 0, row 2)
+  h.writeFile(MAP_PACK_FILE, databuild::writeMapPack(maps));
+  h.writeFile("save1.dat", validFile());
+  SaveGame game;
+  EXPECT_FALSE(readSaveFile(1, game));
+  // Without the pack the file cannot be judged; loading it reports the map.
+  std::remove((h.dir() + "/" + MAP_PACK_FILE).c_str());
+  EXPECT_TRUE(readSaveFile(1, game));
+}
+
+}  // namespace

@@ -21,7 +21,9 @@ constexpr Rect4 EMPTY_PLATE{642, 856, 888, 877};
 constexpr Rect4 NO_DATA_PLATE{642, 766, 919, 794};
 constexpr Rect4 SAVED_PLATE{642, 796, 796, 824};
 constexpr Rect4 CANNOT_SAVE_PLATE{642, 826, 898, 854};
+constexpr Rect4 SAVE_FAILED_PLATE{750, 1072, 1008, 1100};
 constexpr Rect4 CURSOR{228, 620, 239, 641};
+constexpr Rect4 MAP3_NAME_PLATE{1446, 272, 1497, 292};
 
 SaveScreenWork* screen() { return taskWork<SaveScreenWork>(&g_taskPool[SLOT_SAVE_LOAD_SCREEN]); }
 
@@ -110,11 +112,18 @@ TEST_F(SaveScreen, EscapeReturnsToTheTitleOrToTheRunningField) {
 
   openFromField(SAVE_MODE_LOAD);
   EXPECT_FALSE(g_taskPool[SLOT_PARTY_WALKER_FIRST].updateOn);
-  EXPECT_TRUE(withTexel(drawn(), Rect4{404, 596, 436, 628}).empty());  // the field shows
+  const std::vector<ScreenImage> over = drawn();
+  EXPECT_TRUE(withTexel(over, Rect4{404, 596, 436, 628}).empty());  // the field shows
+  // but not its map name plate, whose corner the screen's title takes.
+  EXPECT_TRUE(withTexel(over, MAP3_NAME_PLATE).empty());
   press({KEY_ESCAPE});
   EXPECT_FALSE(slotLive(SLOT_SAVE_LOAD_SCREEN));
   EXPECT_FALSE(slotLive(SLOT_TITLE_SCREEN));
   EXPECT_TRUE(g_taskPool[SLOT_PARTY_WALKER_FIRST].updateOn);
+  const std::vector<ScreenImage> plate = withTexel(drawn(), MAP3_NAME_PLATE);
+  ASSERT_EQ(plate.size(), 1u);
+  EXPECT_EQ(plate[0].screen.l, 0);
+  EXPECT_EQ(plate[0].screen.t, 0);
 }
 
 TEST_F(SaveScreen, LoadingFromTheTitleRefusesMissingAndDamagedFilesAndLoadsAGoodOne) {
@@ -196,10 +205,9 @@ TEST_F(SaveScreen, SavingFromTheFieldWritesTheFileAndShowsItInTheList) {
   EXPECT_FALSE(g_taskPool[SLOT_PARTY_WALKER_FIRST].updateOn);  // still frozen
 }
 
-TEST_F(SaveScreen, SavingIsRefusedOnAnEventCellAndWhenTheFileCannotBeWritten) {
+TEST_F(SaveScreen, SavingIsRefusedOnAnEventCellAndWithoutALeader) {
   const std::vector<std::function<void()>> refusals = {
       [] { g_mapEventCells[cellIndexAt(walker(0)->x, walker(0)->z)] = 5; },
-      [this] { ASSERT_EQ(::mkdir((h.dir() + "/save0.dat.tmp").c_str(), 0755), 0); },
       [] { g_taskPool[SLOT_PARTY_WALKER_FIRST].inUse = 0; },
   };
   for (const auto& refuse : refusals) {
@@ -217,6 +225,33 @@ TEST_F(SaveScreen, SavingIsRefusedOnAnEventCellAndWhenTheFileCannotBeWritten) {
     EXPECT_FALSE(slotLive(SLOT_SAVE_LOAD_SCREEN));
     EXPECT_TRUE(g_taskPool[SLOT_FIELD_VIEW].updateOn);
   }
+}
+
+TEST_F(SaveScreen, AFileThatCannotBeWrittenShowsTheFailedPlateAndKeepsTheOldSave) {
+  openFromField(SAVE_MODE_SAVE);
+  answerYes();
+  press({KEY_Z});  // the saved message
+  SaveGame before;
+  ASSERT_TRUE(readSaveFile(0, before));
+  // The temporary file the writer goes through cannot be made.
+  ASSERT_EQ(::mkdir((h.dir() + "/save0.dat.tmp").c_str(), 0755), 0);
+  g_gold = 77;
+  const int fails = plays(SOUND_FAIL);
+  answerYes();
+  EXPECT_EQ(screen()->state, waitSaveFailedMessage);
+  EXPECT_EQ(plays(SOUND_FAIL), fails + 1);
+  const std::vector<ScreenImage> images = drawn();
+  const std::vector<ScreenImage> message = withTexel(images, SAVE_FAILED_PLATE);
+  ASSERT_EQ(message.size(), 1u);
+  EXPECT_EQ(message[0].screen.t, 180);
+  EXPECT_TRUE(withTexel(images, CANNOT_SAVE_PLATE).empty());
+  SaveGame after;
+  ASSERT_TRUE(readSaveFile(0, after));
+  EXPECT_EQ(after.gold, before.gold);
+  // Confirmed, the list is back to try again.
+  press({KEY_Z});
+  EXPECT_EQ(screen()->state, handleSaveSlotList);
+  EXPECT_TRUE(slotLive(SLOT_SAVE_LOAD_SCREEN));
 }
 
 TEST_F(SaveScreen, TheTimeIsDrawnPieceByPieceWithoutLeadingZeros) {

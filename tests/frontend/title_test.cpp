@@ -191,10 +191,16 @@ TEST_F(Title, ANewGameResetsWhatThePreviousGameLeft) {
 }
 
 TEST_F(Title, ANewGameWithoutItsMapShowsTheLoadersMessageAndReturnsToTheTitle) {
+  testing::internal::CaptureStderr();
   startNewGame();  // no map pack was written
+  const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_EQ(h.window.messages.size(), 1u);
   EXPECT_EQ(h.window.messages[0].text, MAP_LOAD_FAIL_TEXT);
   EXPECT_EQ(h.window.messages[0].caption, "error");
+  // stderr names the file as it was tried, the reason, and the box's text.
+  EXPECT_NE(err.find(h.dir() + "/mappack.dat: No such file or directory"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find(std::string("error: ") + MAP_LOAD_FAIL_TEXT), std::string::npos) << err;
   EXPECT_TRUE(slotLive(SLOT_TITLE_SCREEN));
   EXPECT_EQ(liveSlotCount(), 1);
   EXPECT_TRUE(musicPlaying(MUSIC_OPENING));

@@ -1,64 +1,345 @@
-// Runs the real program, as a player would start it.
+// Runs the real program, as a player would start it: in a folder, with or
+// without a display and a sound device, and with the data files missing or
+// damaged.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
-struct ProgramRun {
-  int exitCode;
-  std::string stderrText;
-};
+using Clock = std::chrono::steady_clock;
+// Every wait is bounded well inside CI's limit; a run that needs the bound
+// has failed.
+constexpr int WAIT_BOUND_SECONDS = 60;
 
-// Starts the game in `dir` with SDL's offscreen video driver; stderr is
-// captured (message boxes fall back to it where no display can show them).
-// Leak checking is off in the child: the system's display drivers are
-// loaded and unloaded at run time and their allocations cannot be traced.
-// With a run time, the game is asked to close (SIGTERM, as the desktop does
-// when the window is closed) after that many seconds.
-ProgramRun runGameIn(const std::string& dir, int closeAfterSeconds = 0) {
-  std::string errFile = dir + "/stderr.txt";
-  std::string timeout = closeAfterSeconds > 0
-                            ? "timeout --preserve-status " + std::to_string(closeAfterSeconds) + " "
-                            : "timeout 20 ";
-  std::string cmd = "cd '" + dir +
-                    "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                    timeout + "'" + std::string(NV_GAME_BINARY) + "' 2>'" + errFile + "' >/dev/null";
-  int status = std::system(cmd.c_str());
-  ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
-  if (FILE* f = std::fopen(errFile.c_str(), "r")) {
-    char buf[4096];
-    size_t n = std::fread(buf, 1, sizeof buf, f);
-    r.stderrText.assign(buf, n);
-    std::fclose(f);
-  }
-  return r;
+bool glRequired() {
+  const char* v = std::getenv("NV_REQUIRE_GL");
+  return v && std::strcmp(v, "1") == 0;
 }
 
-TEST(RealProgram, EmptyFolderReportsDataLoadFail) {
-  char tmpl[] = "/tmp/nv-empty-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  ProgramRun r = runGameIn(tmpl);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.stderrText.find("error: data load fail"), std::string::npos) << r.stderrText;
-  std::filesystem::remove_all(tmpl);
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct TempDir {
+  TempDir() {
+    char tmpl[] = "/tmp/nv-program-XXXXXX";
+    path = ::mkdtemp(tmpl) ? tmpl : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) {
+      std::filesystem::permissions(path + "/data.dat", std::filesystem::perms::owner_all, ec);
+      std::filesystem::remove_all(path, ec);
+    }
+  }
+  void copyDataSet() const {
+    for (const char* name : {"data.dat", "mappack.dat", "epack.dat"})
+      std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/" + name, path + "/" + name);
+  }
+  std::string path;
+};
+
+// Variables set for the child; a null value unsets one.
+using Environment = std::vector<std::pair<std::string, const char*>>;
+
+// A child process started in a folder with stderr to a file there.
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const std::string& dir, const Environment& env)
+      : errPath_(dir + "/stderr.txt") {
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    // Leak checking is off in the child: the system's display drivers are
+    // loaded and unloaded at run time and their allocations cannot be traced.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    for (const auto& [name, value] : env)
+      value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
+    int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int null = ::open("/dev/null", O_RDWR);
+    if (err < 0 || null < 0) ::_exit(126);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(err, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ~Process() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // Waits for the process to end by itself; false (and it is killed) when
+  // it has not within the bound.
+  bool waitForExit() {
+    const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
+    while (Clock::now() < giveUp) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Waits until stderr holds the text; false when the process ends first
+  // or the bound passes.
+  bool waitForErrText(const std::string& text) {
+    const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
+    while (Clock::now() < giveUp) {
+      if (errText().find(text) != std::string::npos) return true;
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        ended_ = true;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Waits until the process handles SIGTERM itself (SDL turns it into a
+  // close request once its video is up); false when it ends first or the
+  // bound passes.
+  bool waitUntilItCatchesTerm() {
+    const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
+    const std::string statusPath = "/proc/" + std::to_string(pid_) + "/status";
+    while (Clock::now() < giveUp) {
+      std::istringstream status(readText(statusPath));
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0 &&
+            (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1))
+          return true;
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        ended_ = true;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // What the desktop does when the window is closed.
+  void askToClose() { ::kill(pid_, SIGTERM); }
+  int exitCode() const { return exitCode_; }
+  std::string errText() const { return readText(errPath_); }
+
+ private:
+  std::string errPath_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int exitCode_ = -1;
+};
+
+// An X server of our own (Xvfb), on the first free display it finds.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Xvfb writes its display number to fd 3 once it accepts clients.
+      ::close(fds[0]);
+      if (fds[1] != 3) {
+        ::dup2(fds[1], 3);
+        ::close(fds[1]);
+      }
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
+    while (Clock::now() < giveUp && ::poll(&p, 1, 100) >= 0) {
+      if (!(p.revents & (POLLIN | POLLHUP))) continue;
+      char c;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // ":N", or "" when no server could be started.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+std::vector<std::string> game() { return {NV_GAME_BINARY}; }
+
+// Offscreen video and no sound: the start-up runs without any device.
+const Environment kHeadless = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+
+int lineCount(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(RealProgram, DataFileFailuresNameTheFileAndTheReasonAndExitNonzero) {
+  struct Case {
+    const char* what;
+    void (*arrange)(const std::string& dir);
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"no data.dat", [](const std::string&) {}, "No such file or directory"},
+      {"a truncated data.dat",
+       [](const std::string& dir) {
+         std::filesystem::resize_file(dir + "/data.dat", 4000);
+       },
+       "the file is damaged: entry"},
+      {"a data.dat that is a folder",
+       [](const std::string& dir) {
+         std::filesystem::remove(dir + "/data.dat");
+         std::filesystem::create_directory(dir + "/data.dat");
+       },
+       "it is not a regular file"},
+  };
+  // Permissions bind everyone but root.
+  if (::geteuid() != 0)
+    cases.push_back({"a data.dat that cannot be read",
+                     [](const std::string& dir) { ::chmod((dir + "/data.dat").c_str(), 0); },
+                     "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (std::string(c.what) != "no data.dat") dir.copyDataSet();
+    c.arrange(dir.path);
+    Process p(game(), dir.path, kHeadless);
+    ASSERT_TRUE(p.waitForExit());
+    const std::string err = p.errText();
+    EXPECT_EQ(p.exitCode(), 1) << err;
+    EXPECT_NE(err.find(dir.path + "/data.dat: " + c.reason), std::string::npos) << err;
+    EXPECT_NE(err.find("error: data load fail"), std::string::npos) << err;
+  }
+}
+
+TEST(RealProgram, NoDisplayExitsAtOnceSayingSo) {
+  TempDir dir;
+  Process p(game(), dir.path,
+            {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
+  // It ends by itself, without waiting for anything.
+  ASSERT_TRUE(p.waitForExit()) << p.errText();
+  const std::string err = p.errText();
+  EXPECT_EQ(p.exitCode(), 1) << err;
+  EXPECT_EQ(err.rfind("no display", 0), 0u) << err;
+  EXPECT_NE(err.find("xvfb-run"), std::string::npos) << err;
+  EXPECT_EQ(lineCount(err), 1) << err;
+}
+
+TEST(RealProgram, UnderAVirtualDisplayWithoutSoundTheGameRunsSilent) {
+  VirtualDisplay x;
+  if (x.display().empty()) {
+    if (glRequired()) FAIL() << "Xvfb could not be started";
+    GTEST_SKIP() << "Xvfb is not installed; skipped (NV_REQUIRE_GL=1 makes this fail)";
+  }
+  TempDir dir;
+  dir.copyDataSet();
+  // ALSA with a device that does not exist: the library complains at length
+  // unless the game quietens it.
+  Process p(game(), dir.path,
+            {{"DISPLAY", x.display().c_str()},
+             {"WAYLAND_DISPLAY", nullptr},
+             {"SDL_VIDEODRIVER", nullptr},
+             {"SDL_AUDIODRIVER", "alsa"},
+             {"AUDIODEV", "nv-no-such-device"}});
+  // The sound step comes after the window; start-up goes on to the title.
+  ASSERT_TRUE(p.waitForErrText("the game runs silent")) << p.errText();
+  ASSERT_TRUE(p.waitUntilItCatchesTerm());
+  // Let it run some frames.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  p.askToClose();
+  ASSERT_TRUE(p.waitForExit());
+  const std::string err = p.errText();
+  // A start-up failure after the sound step would have ended it with 1 and
+  // a message: 0 and the one line mean the game was up, title and all.
+  EXPECT_EQ(p.exitCode(), 0) << err;
+  EXPECT_EQ(lineCount(err), 1) << err;
+  EXPECT_EQ(err.rfind("no sound: ", 0), 0u) << err;
 }
 
 TEST(RealProgram, StartsOnTheDataSetAndClosesCleanly) {
-  char tmpl[] = "/tmp/nv-play-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  for (const char* name : {"data.dat", "mappack.dat", "epack.dat"})
-    std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/" + name, std::string(tmpl) + "/" + name);
-  ProgramRun r = runGameIn(tmpl, 3);
-  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  TempDir dir;
+  dir.copyDataSet();
+  Process p(game(), dir.path, kHeadless);
+  ASSERT_TRUE(p.waitUntilItCatchesTerm());
+  // Let it run some frames.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  p.askToClose();
+  ASSERT_TRUE(p.waitForExit());
+  EXPECT_EQ(p.exitCode(), 0) << p.errText();
   // No start-up message: the window, sound and graphics all came up.
-  EXPECT_EQ(r.stderrText.find("error"), std::string::npos) << r.stderrText;
-  std::filesystem::remove_all(tmpl);
+  EXPECT_EQ(p.errText(), "");
+}
+
+// playshot plays a key script that saves; the save goes to its own folder,
+// never into the data folder it reads.
+TEST(RealProgram, PlayshotWritesNoSaveIntoTheDataFolder) {
+  TempDir data, saves, shots;
+  data.copyDataSet();
+  const std::string script = std::string(NV_REPLAY_DIR) + "/save_and_load.keys";
+  for (bool ownFolder : {false, true}) {
+    SCOPED_TRACE(ownFolder ? "with --saves" : "without --saves");
+    std::vector<std::string> argv = {NV_PLAYSHOT_BINARY};
+    if (ownFolder) argv.insert(argv.end(), {"--saves", saves.path});
+    argv.insert(argv.end(), {data.path, script, shots.path, "130:saved"});
+    Process p(argv, shots.path, {{"SDL_VIDEODRIVER", "offscreen"}});
+    ASSERT_TRUE(p.waitForExit());
+    const std::string err = p.errText();
+    if (p.exitCode() != 0 && err.find("did not start") != std::string::npos && !glRequired())
+      GTEST_SKIP() << "no OpenGL 3.3 context; skipped (NV_REQUIRE_GL=1 makes this fail)";
+    ASSERT_EQ(p.exitCode(), 0) << err;
+    EXPECT_TRUE(std::filesystem::exists(shots.path + "/saved.png"));
+    for (const auto& entry : std::filesystem::directory_iterator(data.path))
+      EXPECT_EQ(entry.path().filename().string().rfind("save", 0), std::string::npos)
+          << entry.path();
+  }
+  // The save landed where it was asked to.
+  EXPECT_TRUE(std::filesystem::exists(saves.path + "/save0.dat"));
 }
 
 }  // namespace

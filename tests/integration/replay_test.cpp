@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "battle/battle.h"
+#include "battle/battle_menu.h"
+#include "battle/team_switch.h"
+#include "battle/units.h"
+#include "core/keyboard.h"
 #include "core/shell.h"
 #include "core/task_pool.h"
 #include "core/task_slots.h"
@@ -16,13 +22,8 @@
 #include "field/grid.h"
 #include "field/map_data.h"
 #include "field/walkers.h"
-#include "battle/battle.h"
-#include "battle/battle_menu.h"
-#include "battle/team_switch.h"
-#include "battle/units.h"
-#include "core/keyboard.h"
-#include "sound/sound.h"
 #include "harness/harness.h"
+#include "sound/sound.h"
 #include "menu/command_menu.h"
 #include "render/resources.h"
 #include "menu/item_menu.h"
@@ -220,6 +221,10 @@ TEST_F(Replay, AGameSavedOnTheFieldLoadsBackWhereItWasSaved) {
   EXPECT_EQ(eventRunnerWork(), nullptr);
   EXPECT_EQ(g_taskPool[SLOT_SAVE_LOAD_SCREEN].inUse, 0u);
   EXPECT_EQ(h.window.messages.size(), 0u);
+  // The save went into the test's own folder, not the data set's.
+  EXPECT_TRUE(std::filesystem::exists(h.dir() + "/save0.dat"));
+  for (const auto& entry : std::filesystem::directory_iterator(NV_DATA_DIR))
+    EXPECT_NE(entry.path().filename().string().rfind("save", 0), 0u) << entry.path();
 }
 
 TEST_F(Replay, ABattleIsWonWithAMedicineAndGuards) {

@@ -165,11 +165,14 @@ TEST(SheetList, ReportsCrossingAndDuplicatedRectanglesButNotParts) {
                                         "crossing 90 90 120 120 frame\n"     // across whole's corner
                                         "again 0 0 100 100 panel\n"          // whole under a second name
                                         "dot 95 95 96 96 blank\n"            // a stand-in
-                                        "apart 200 200 210 210 frame\n",
+                                        "apart 200 200 210 210 frame\n"
+                                        "title 300 300 340 320 label ab\n"
+                                        "option 320 299 340 320 label b\n"  // one texel out
+                                        "jutting 302 318 310 322 label a\n",  // two out
                                         pictures, error))
       << error;
   const auto pairs = databuild::findOverlaps(pictures);
-  const std::vector<std::pair<size_t, size_t>> expected = {{0, 2}, {0, 3}, {2, 3}};
+  const std::vector<std::pair<size_t, size_t>> expected = {{0, 2}, {0, 3}, {2, 3}, {6, 8}};
   EXPECT_EQ(pairs, expected);
 }
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "core/archive.h"
 #include "core/shell.h"
@@ -33,6 +33,13 @@ void requestingTask(TaskSlot*) {
   if (s_requestInFrame >= 0) requestSound(s_requestInFrame, 0);
 }
 
+// The disk driver writes at its own pace, one device buffer per buffer's
+// time (its default), so the file grows at the rate of real playback. The
+// test reads only what was added since it last looked and keeps at most
+// OUTPUT_FRAMES_MAX frames.
+constexpr size_t OUTPUT_FRAMES_MAX = 44100 * 20;
+constexpr int WAIT_SECONDS = 60;
+
 class DiskAudio : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,37 +50,51 @@ class DiskAudio : public ::testing::Test {
     path_ = name;
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
-    ::setenv("SDL_DISKAUDIODELAY", "2", 1);  // write far faster than real time
+    ::unsetenv("SDL_DISKAUDIODELAY");
   }
   void TearDown() override {
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
-    ::unsetenv("SDL_DISKAUDIODELAY");
     std::remove(path_.c_str());
   }
 
   // The whole frames written so far, interleaved left and right.
-  std::vector<int16_t> output() const {
+  const std::vector<int16_t>& output() {
     std::ifstream in(path_, std::ios::binary);
-    std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> out(raw.size() / 4 * 2);
-    for (size_t i = 0; i < out.size(); ++i)
-      out[i] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(raw[2 * i]) |
-                                                          static_cast<uint8_t>(raw[2 * i + 1]) << 8));
-    return out;
+    in.seekg(static_cast<std::streamoff>(bytesRead_));
+    char chunk[16384];
+    while (in && frames_.size() / 2 < OUTPUT_FRAMES_MAX) {
+      in.read(chunk, sizeof chunk);
+      const std::streamsize n = in.gcount();
+      if (n <= 0) break;
+      bytesRead_ += static_cast<size_t>(n);
+      pending_.insert(pending_.end(), chunk, chunk + n);
+      const size_t whole = pending_.size() / 4 * 4;
+      for (size_t i = 0; i < whole; i += 2)
+        frames_.push_back(static_cast<int16_t>(static_cast<uint16_t>(
+            static_cast<uint8_t>(pending_[i]) | static_cast<uint8_t>(pending_[i + 1]) << 8)));
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(whole));
+    }
+    return frames_;
   }
 
-  // Polls the output until `done` holds of it; false after a generous bound.
-  bool waitForOutput(const std::function<bool(const std::vector<int16_t>&)>& done) const {
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Polls the output until `done` holds of it; false after a generous
+  // bound, or once the output is longer than the test may keep.
+  bool waitForOutput(const std::function<bool(const std::vector<int16_t>&)>& done) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(WAIT_SECONDS);
     while (std::chrono::steady_clock::now() < give_up) {
-      if (done(output())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const std::vector<int16_t>& s = output();
+      if (done(s)) return true;
+      if (s.size() / 2 >= OUTPUT_FRAMES_MAX) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
   }
 
   std::string path_;
+  size_t bytesRead_ = 0;
+  std::vector<char> pending_;
+  std::vector<int16_t> frames_;
 };
 
 // The first frame at or after `from` whose left sample is `level`, or npos.
@@ -112,7 +133,7 @@ TEST_F(DiskAudio, EffectsAndMusicReachTheOutput) {
   s_requestInFrame = -1;
   ASSERT_EQ(game.step(2), 2);
   ASSERT_TRUE(waitForOutput([](const auto& s) { return s.size() >= 2 * 4096; }));
-  std::vector<int16_t> before = output();
+  const std::vector<int16_t> before = output();
   EXPECT_TRUE(framesAre(before, 0, before.size() / 2, 0));
 
   // A frame requests the effect: after it, the whole effect is heard once.
@@ -124,7 +145,7 @@ TEST_F(DiskAudio, EffectsAndMusicReachTheOutput) {
     start = findFrame(s, EFFECT_LEVEL);
     return start != std::string::npos && s.size() / 2 >= start + EFFECT_FRAMES + 2048;
   })) << "the effect never reached the output";
-  std::vector<int16_t> heard = output();
+  const std::vector<int16_t> heard = output();
   EXPECT_GE(start, before.size() / 2);
   EXPECT_TRUE(framesAre(heard, 0, start, 0));
   EXPECT_TRUE(framesAre(heard, start, EFFECT_FRAMES, EFFECT_LEVEL));

@@ -3,6 +3,7 @@
 // them at its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 
@@ -292,11 +293,10 @@ TEST(SoundStartUp, FailuresEndStartUpWithTheSoundErrorBox) {
   struct Case {
     const char* what;
     bool deviceFails;
-    int soundId;  // the sound whose entry is replaced, or -1
+    int soundId;  // the sound whose entry is replaced
     harness::Bytes entry;
   };
   const Case cases[] = {
-      {"no audio device", true, -1, {}},
       {"an empty entry", false, 0, {}},
       {"not a RIFF file", false, 3, harness::Bytes(64, 'x')},
       {"a non-PCM format", false, 12,
@@ -305,6 +305,8 @@ TEST(SoundStartUp, FailuresEndStartUpWithTheSoundErrorBox) {
       {"truncated samples in the last music", false, MUSIC_BATTLE,
        harness::riffWave({harness::wavChunk("fmt ", harness::pcmFormatPayload(1, 22050, 8)),
                           harness::wavChunk("data", harness::Bytes(32, 1), 33)})},
+      // Without a device the entries are still read: a damaged one is reported.
+      {"a damaged entry and no audio device", true, 7, harness::Bytes(64, 'x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,15 +314,21 @@ TEST(SoundStartUp, FailuresEndStartUpWithTheSoundErrorBox) {
     game.audio.failOpen = c.deviceFails;
     std::vector<harness::Bytes> entries;
     harness::addTestSounds(entries);
-    if (c.soundId >= 0) entries[ENTRY_FIRST_SOUND + c.soundId] = c.entry;
+    entries[ENTRY_FIRST_SOUND + c.soundId] = c.entry;
     game.writeFile("data.dat", harness::buildArchive(entries));
 
+    testing::internal::CaptureStderr();
     EXPECT_EQ(game.boot(), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
     harness::expectFailedStart(game, "direct sound error", "");
+    EXPECT_NE(err.find("sound " + std::to_string(c.soundId) + " (data.dat entry " +
+                       std::to_string(ENTRY_FIRST_SOUND + c.soundId) + "): "),
+              std::string::npos)
+        << err;
     // What was made is released.
     EXPECT_EQ(g_soundDevice, nullptr);
     EXPECT_EQ(game.audio.closeCount, c.deviceFails ? 0 : 1);
-    if (platform::NullAudioDevice* dev = game.audio.device()) {
+    if (platform::NullAudioDevice* dev = game.audio.device(); dev && !c.deviceFails) {
       EXPECT_EQ(dev->buffers.size(), size_t(c.soundId));
       for (const platform::NullAudioBuffer& b : dev->buffers) EXPECT_TRUE(b.released);
     }
@@ -329,6 +337,27 @@ TEST(SoundStartUp, FailuresEndStartUpWithTheSoundErrorBox) {
     destroyTaskPool();
     freeDataArchive();
   }
+}
+
+// No audio device: the game comes up silent and says so once.
+TEST(SoundStartUp, NoAudioDeviceRunsSilent) {
+  harness::GameHarness game;
+  game.audio.failOpen = true;
+  game.writeFile("data.dat", harness::buildMinimalGameArchive());
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(game.boot(), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(game.window.messages.empty());
+  EXPECT_TRUE(game.window.shown);
+  EXPECT_EQ(g_soundDevice, nullptr);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("the game runs silent"), std::string::npos) << err;
+  // Requests and music do nothing, quietly.
+  requestSound(SOUND_PUYO, 0);
+  flushSoundRequests();
+  playMusic(MUSIC_FIELD);
+  stopAllEffects();
+  EXPECT_EQ(game.step(2), 2);
 }
 
 }  // namespace

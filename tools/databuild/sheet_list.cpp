@@ -103,6 +103,12 @@ bool parseSheetList(const std::string& text, std::vector<SheetPicture>& out, std
   return true;
 }
 
+bool liesWithin(const SheetPicture& part, const SheetPicture& whole) {
+  constexpr int slack = 1;
+  return part.left >= whole.left - slack && part.top >= whole.top - slack &&
+         part.right <= whole.right + slack && part.bottom <= whole.bottom + slack;
+}
+
 std::vector<std::pair<size_t, size_t>> findOverlaps(const std::vector<SheetPicture>& pictures) {
   std::vector<std::pair<size_t, size_t>> pairs;
   for (size_t i = 0; i < pictures.size(); ++i)
@@ -111,10 +117,7 @@ std::vector<std::pair<size_t, size_t>> findOverlaps(const std::vector<SheetPictu
       if (a.kind == "blank" || b.kind == "blank") continue;
       if (!(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)) continue;
       const bool same = a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-      auto within = [](const SheetPicture& in, const SheetPicture& out) {
-        return in.left >= out.left && in.top >= out.top && in.right <= out.right && in.bottom <= out.bottom;
-      };
-      if (same || !(within(a, b) || within(b, a))) pairs.emplace_back(i, j);
+      if (same || !(liesWithin(a, b) || liesWithin(b, a))) pairs.emplace_back(i, j);
     }
   return pairs;
 }

@@ -26,11 +26,16 @@ struct SheetPicture {
 // kind, a kind without the text it needs, or text that is not UTF-8.
 bool parseSheetList(const std::string& text, std::vector<SheetPicture>& out, std::string& error);
 
+// Whether `part` lies inside `whole`. The game's rectangles were measured by
+// hand: a part may stand out of its whole by one texel on a side (the buy
+// option in the purchase question's title).
+bool liesWithin(const SheetPicture& part, const SheetPicture& whole);
+
 // Pairs (i, j), i < j, of pictures whose rectangles share a texel without
 // one lying inside the other, or that have the same rectangle under two
-// names. The builder warns of them. A picture wholly inside another is a
-// part of it that the game cuts on its own (the fade tile inside the message
-// box), which is legitimate; so is a one-texel stand-in ("blank").
+// names. The builder warns of them. A picture inside another is a part of
+// it that the game cuts on its own (the fade tile inside the message box),
+// which is legitimate; so is a one-texel stand-in ("blank").
 std::vector<std::pair<size_t, size_t>> findOverlaps(const std::vector<SheetPicture>& pictures);
 
 }  // namespace databuild

@@ -156,15 +156,15 @@ void normaliseDigit(SheetPicture& p) {
   p.text = space == std::string::npos ? p.text : p.text.substr(space + 1) + " " + p.text.substr(0, 1);
 }
 
-// Whether another label lies inside label i.
+// Whether another label lies inside label i as one of its parts. Two labels
+// that each lie within the other (one picture cut a texel apart by two
+// screens) are each painted whole.
 bool holdsLabel(const std::vector<SheetPicture>& pictures, size_t i) {
   const SheetPicture& a = pictures[i];
   for (size_t j = 0; j < pictures.size(); ++j) {
     const SheetPicture& b = pictures[j];
     if (j == i || b.kind != "label") continue;
-    const bool inside = b.left >= a.left && b.top >= a.top && b.right <= a.right && b.bottom <= a.bottom;
-    const bool same = b.left == a.left && b.top == a.top && b.right == a.right && b.bottom == a.bottom;
-    if (inside && !same) return true;
+    if (liesWithin(b, a) && !liesWithin(a, b)) return true;
   }
   return false;
 }

@@ -1,7 +1,10 @@
-// playshot <data dir> <key script> <out dir> <frame>:<name> ...: starts the
-// game from start-up on the OpenGL backend (SDL's offscreen driver unless
-// another is picked) with the keys of the script instead of the keyboard,
-// and saves the picture after each listed frame as <out dir>/<name>.png.
+// playshot [--saves <dir>] <data dir> <key script> <out dir> <frame>:<name> ...:
+// starts the game from start-up on the OpenGL backend (SDL's offscreen
+// driver unless another is picked) with the keys of the script instead of
+// the keyboard, and saves the picture after each listed frame as
+// <out dir>/<name>.png. Save files are read and written in the --saves
+// directory, or in a temporary one removed at the end; never in the data
+// directory.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,8 +17,16 @@
 #include "platform/testing/key_script.h"
 
 int main(int argc, char** argv) {
+  const char* saveDir = nullptr;
+  if (argc > 2 && std::string(argv[1]) == "--saves") {
+    saveDir = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 5) {
-    std::fprintf(stderr, "usage: playshot <data dir> <key script> <out dir> <frame>:<name> ...\n");
+    std::fprintf(stderr,
+                 "usage: playshot [--saves <dir>] <data dir> <key script> <out dir> "
+                 "<frame>:<name> ...\n");
     return 2;
   }
   std::ifstream scriptFile(argv[2]);
@@ -39,7 +50,7 @@ int main(int argc, char** argv) {
     shots[static_cast<uint32_t>(frame)] = arg.substr(colon + 1);
   }
 
-  shot::GlGame game(argv[1], &script);
+  shot::GlGame game(argv[1], &script, saveDir);
   if (!game.start()) {
     std::fprintf(stderr, "playshot: the game did not start\n");
     return 1;

@@ -2,12 +2,18 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "core/archive.h"
 #include "core/shell.h"
 #include "core/util.h"
+#include "field/map_data.h"
 #include "frontend/game_setup.h"
 #include "platform/platform.h"
 #include "render/device.h"
@@ -27,24 +33,67 @@ class ScriptedWindow final : public platform::Window {
   void destroy() override { inner_.destroy(); }
   platform::WindowEvent pollEvent() override { return inner_.pollEvent(); }
   void place(bool windowed) override { inner_.place(windowed); }
+  // Keys are polled in the update pass of frame g_frameCounter, the frame
+  // the script names (the frame counter goes up as a frame begins).
   bool isKeyDown(uint32_t key) const override {
-    return platform::keysHeldInFrame(script_, g_frameCounter + 1).count(key) != 0;
+    return platform::keysHeldInFrame(script_, g_frameCounter).count(key) != 0;
   }
-  void showMessage(const char* text, const char* caption) override {
-    std::fprintf(stderr, "message box: %s (%s)\n", text, caption);
-  }
+  // The shell has written the text to stderr; a system box would wait for a
+  // click no script gives.
+  void showMessage(const char*, const char*) override {}
+  bool canShowText(const char* text) const override { return inner_.canShowText(text); }
 
  private:
   platform::Window& inner_;
   const platform::KeyScript& script_;
 };
 
+// The game's three data files come from one directory; every other name (the
+// save files) is read and written in another.
+class DataAndSaveFiles final : public platform::Files {
+ public:
+  DataAndSaveFiles(const char* dataDir, const char* saveDir)
+      : data_(platform::createDirectoryFiles(dataDir)),
+        saves_(platform::createDirectoryFiles(saveDir)) {}
+  bool readWholeFile(const char* name, std::vector<uint8_t>& out) override {
+    return remember(of(name)).readWholeFile(name, out);
+  }
+  bool writeWholeFile(const char* name, const void* data, size_t size) override {
+    return remember(*saves_).writeWholeFile(name, data, size);
+  }
+  bool lastWriteTime(const char* name, platform::LocalTime& out) override {
+    return remember(of(name)).lastWriteTime(name, out);
+  }
+  std::string pathOf(const char* name) const override {
+    return of(name).pathOf(name);
+  }
+  std::string lastFailure() const override { return last_ ? last_->lastFailure() : ""; }
+
+ private:
+  platform::Files& of(const char* name) const {
+    for (const char* dataName : {DATA_ARCHIVE_FILE, MAP_PACK_FILE, EVENT_PACK_FILE})
+      if (std::strcmp(name, dataName) == 0) return *data_;
+    return *saves_;
+  }
+  platform::Files& remember(platform::Files& files) {
+    last_ = &files;
+    return files;
+  }
+  std::unique_ptr<platform::Files> data_, saves_;
+  platform::Files* last_ = nullptr;
+};
+
 }  // namespace
 
-GlGame::GlGame(const char* dataDir, const platform::KeyScript* keys) {
+GlGame::GlGame(const char* dataDir, const platform::KeyScript* keys, const char* saveDir) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SDL_SetMainReady();
-  files_.reset(platform::createDirectoryFiles(dataDir));
+  if (!saveDir) {
+    char tmpl[] = "/tmp/nv-shot-saves-XXXXXX";
+    if (::mkdtemp(tmpl)) tempSaveDir_ = tmpl;
+    saveDir = tempSaveDir_.empty() ? "/nonexistent-save-folder" : tempSaveDir_.c_str();
+  }
+  files_ = std::make_unique<DataAndSaveFiles>(dataDir, saveDir);
   if (keys) scripted_ = std::make_unique<ScriptedWindow>(window_, *keys);
   platform::g_platform.window = scripted_ ? scripted_.get() : &window_;
   platform::g_platform.clock = &clock_;
@@ -58,6 +107,8 @@ GlGame::~GlGame() {
   if (started_) shutdownGame();
   window_.destroy();
   SDL_Quit();
+  std::error_code ec;
+  if (!tempSaveDir_.empty()) std::filesystem::remove_all(tempSaveDir_, ec);
 }
 
 bool GlGame::start() {

@@ -1,6 +1,7 @@
 // The game on the real backends for the screenshot tools: an SDL window
 // (the offscreen driver unless another is picked) with OpenGL, the system
-// clock, the files of one directory and silent audio.
+// clock, silent audio, and the data files of one directory with the save
+// files in another, so a tool never writes into the data it is given.
 #pragma once
 
 #include <memory>
@@ -22,8 +23,11 @@ class GlGame {
  public:
   // With a key script, the game reads its keys from the script (frames
   // counted from start-up) instead of the keyboard, and message boxes go to
-  // stderr.
-  explicit GlGame(const char* dataDir, const platform::KeyScript* keys = nullptr);
+  // stderr (the Japanese ones are also drawn in the game). Save files are
+  // read and written in saveDir; without one, in a fresh temporary
+  // directory removed at the end.
+  explicit GlGame(const char* dataDir, const platform::KeyScript* keys = nullptr,
+                  const char* saveDir = nullptr);
   ~GlGame();
   GlGame(const GlGame&) = delete;
   GlGame& operator=(const GlGame&) = delete;
@@ -37,6 +41,7 @@ class GlGame {
   std::unique_ptr<platform::Window> scripted_;
   platform::SystemClock clock_;
   platform::NullAudio audio_;
+  std::string tempSaveDir_;
   std::unique_ptr<platform::Files> files_;
   std::unique_ptr<platform::GraphicsBackend> graphics_;
   bool started_ = false;

@@ -53,8 +53,16 @@ class FakeWindow final : public Window {
   void showMessage(const char* textUtf8, const char* captionUtf8) override {
     messages.push_back({textUtf8, captionUtf8, shown});
   }
+  // Like the X11 box when asked: only plain ASCII is legible.
+  bool canShowText(const char* textUtf8) const override {
+    if (!systemBoxAsciiOnly) return true;
+    for (const char* p = textUtf8; *p; ++p)
+      if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    return true;
+  }
 
   bool failCreate = false;
+  bool systemBoxAsciiOnly = false;
   bool alive = false;
   bool shown = false;
   int createCount = 0, showCount = 0, destroyCount = 0, touchedAfterDestroy = 0;
