@@ -154,14 +154,18 @@ void updateFrame() {
 }
 
 void waitOutFrame(uint32_t frameStart) {
-  // The frame ends once the whole milliseconds passed reach FRAME_TIME_MS.
-  // Sleep until about 2 ms before that, then spin the rest.
+  // The frame ends once the whole milliseconds passed reach FRAME_TIME_MS,
+  // that is, when the millisecond count turns to frameStart + 17. That
+  // moment is known on the microsecond clock: sleep to just before it, then
+  // spin only the last fraction of a millisecond.
   const uint32_t frameEnd = static_cast<uint32_t>(std::ceil(FRAME_TIME_MS));
   for (;;) {
-    uint32_t elapsed = clock()->nowMs() - frameStart;
+    const uint64_t now = clock()->nowUs();
+    const uint32_t elapsed = static_cast<uint32_t>(now / 1000) - frameStart;
     if (static_cast<double>(elapsed) >= FRAME_TIME_MS) return;
-    if (frameEnd - elapsed > 2)
-      clock()->sleepMs(frameEnd - elapsed - 2);
+    const uint64_t deadline = (now / 1000 + (frameEnd - elapsed)) * 1000;
+    if (deadline - now > FRAME_SPIN_US)
+      clock()->sleepUntilUs(deadline - FRAME_SPIN_US);
     else
       clock()->relax();
   }

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 inline constexpr double FRAME_TIME_MS = 16.666666;
+// The frame wait sleeps until this many microseconds before the frame's end
+// and spins the rest, to end on time whatever the sleep's own lateness.
+inline constexpr uint64_t FRAME_SPIN_US = 200;
 inline constexpr int SCREEN_WIDTH = 640;
 inline constexpr int SCREEN_HEIGHT = 480;
 
