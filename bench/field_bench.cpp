@@ -1,7 +1,7 @@
 // One frame of the field (draw, then update) on the recording graphics
 // device: the field view, the four party walkers and the camera, on the data
-// set's largest map and on a generated 200 x 200 map. Prints the time per
-// frame and its share of the 17 ms frame.
+// set's largest map and on generated maps of 32 x 32 and 200 x 200 cells.
+// Prints the time per frame and its share of the 17 ms frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -165,13 +165,16 @@ void BM_FieldFrameLargestDataMap(benchmark::State& state) {
   runFieldFrames(state);
 }
 
-void BM_FieldFrameGenerated200x200(benchmark::State& state) {
+// A generated map of side n: 200 is the largest a map can be; 32 is just
+// larger than what the camera sees, so the two draw the same cells and
+// should cost the same.
+void fieldFrameGenerated(benchmark::State& state, uint32_t n) {
   BenchGame& g = game();
   if (!g.ok) {
     state.SkipWithError("the game did not start on the data set");
     return;
   }
-  databuild::Bytes pack = databuild::writeMapPack({generatedMap(200, 200)});
+  databuild::Bytes pack = databuild::writeMapPack({generatedMap(n, n)});
   g.files->writeWholeFile("generated.dat", pack.data(), pack.size());
   g_currentMap = 0;
   if (!loadMapFromPack("generated.dat")) {
@@ -179,11 +182,15 @@ void BM_FieldFrameGenerated200x200(benchmark::State& state) {
     return;
   }
   setUpField();
-  state.SetLabel("200 x 200");
+  state.SetLabel(std::to_string(n) + " x " + std::to_string(n));
   runFieldFrames(state);
 }
 
+void BM_FieldFrameGenerated32x32(benchmark::State& state) { fieldFrameGenerated(state, 32); }
+void BM_FieldFrameGenerated200x200(benchmark::State& state) { fieldFrameGenerated(state, 200); }
+
 BENCHMARK(BM_FieldFrameLargestDataMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldFrameGenerated32x32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFrameGenerated200x200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
