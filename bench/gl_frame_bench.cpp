@@ -22,6 +22,7 @@
 #include "core/task_pool.h"
 #include "core/task_slots.h"
 #include "gl_game.h"
+#include "platform/gl_device.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/testing/key_script.h"
@@ -187,7 +188,7 @@ int main() {
 
   int status = 0;
   {
-    shot::GlGame game(dir.c_str(), &script);
+    shot::GlGame game(dir.c_str(), &script, platform::GlOptions{});
     TimingBackend backend(platform::g_platform.graphics);
     platform::g_platform.graphics = &backend;
     if (!game.start() || !backend.device) {

@@ -40,7 +40,7 @@ class ScriptedWindow final : public platform::Window {
 
 }  // namespace
 
-GlGame::GlGame(const char* dataDir, const platform::KeyScript* keys) {
+GlGame::GlGame(const char* dataDir, const platform::KeyScript* keys, const platform::GlOptions& options) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SDL_SetMainReady();
   files_.reset(platform::createDirectoryFiles(dataDir));
@@ -48,7 +48,7 @@ GlGame::GlGame(const char* dataDir, const platform::KeyScript* keys) {
   platform::g_platform.window = scripted_ ? scripted_.get() : &window_;
   platform::g_platform.clock = &clock_;
   platform::g_platform.files = files_.get();
-  graphics_ = platform::createGlBackend(window_);
+  graphics_ = platform::createGlBackend(window_, options);
   platform::g_platform.graphics = graphics_.get();
   platform::g_platform.audio = &audio_;
 }

@@ -19,8 +19,10 @@ class GlGame {
  public:
   // With a key script, the game reads its keys from the script (frames
   // counted from start-up) instead of the keyboard, and message boxes go to
-  // stderr.
-  explicit GlGame(const char* dataDir, const platform::KeyScript* keys = nullptr);
+  // stderr. The tools draw offscreen, so that the back buffer can be read
+  // after the frame's present; the window's framebuffer is what the game uses.
+  explicit GlGame(const char* dataDir, const platform::KeyScript* keys = nullptr,
+                  const platform::GlOptions& options = platform::GlOptions{true, true});
   ~GlGame();
   GlGame(const GlGame&) = delete;
   GlGame& operator=(const GlGame&) = delete;
