@@ -71,9 +71,7 @@ int loadTextureFromPack(platform::TextureHandle* out, int entry) {
   const uint8_t* bytes = getDataArchiveEntry(entry, &size);
   if (!bytes) return 0;
   platform::Image image;
-  if (!platform::decodeImage(bytes, size, image)) return 0;
-  platform::applyColorKey(image, TEXTURE_COLOR_KEY);
-  platform::padToPowerOfTwo(image);
+  if (!platform::decodeTexture(bytes, size, TEXTURE_COLOR_KEY, image)) return 0;
   *out = g_device->createTexture(image);
   return *out ? 1 : 0;
 }
