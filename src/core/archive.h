@@ -27,3 +27,6 @@ void freeDataArchive();
 
 // Checks that the table and every entry's record lie inside the bytes.
 bool isValidDataArchive(const uint8_t* bytes, uint64_t size);
+// An entry of an archive held in these bytes, which must have passed
+// isValidDataArchive; null for a number outside 0..162.
+const uint8_t* archiveEntry(const uint8_t* archive, int entry, uint32_t* byteCount);

@@ -56,6 +56,8 @@ ShellHooks defaultShellHooks() {
       .clearSoundRequests = nothing,
       .flushSoundRequests = nothing,
       .startTitleScreen = nothing,
+      .startWorkAhead = nothing,
+      .stopWorkAhead = nothing,
   };
 }
 
@@ -108,9 +110,15 @@ int initGame() {
 int startGame() {
   s_quitPosted = false;
   g_frameCounter = 0;
-  if (!window()->create(g_windowTitle, SCREEN_WIDTH, SCREEN_HEIGHT)) return 0;
+  g_shellHooks.startWorkAhead();
+  if (!window()->create(g_windowTitle, SCREEN_WIDTH, SCREEN_HEIGHT)) {
+    g_shellHooks.stopWorkAhead();
+    return 0;
+  }
   // A failed start-up has destroyed the window already; it is never shown.
-  if (initGame()) window()->show();
+  const int started = initGame();
+  g_shellHooks.stopWorkAhead();
+  if (started) window()->show();
   return 1;
 }
 

@@ -34,6 +34,11 @@ struct ShellHooks {
   void (*clearSoundRequests)();
   void (*flushSoundRequests)();
   void (*startTitleScreen)();
+  // Around the whole start-up, from before the window is made: work that
+  // can be done ahead on other threads (the decoding of data.dat) begins,
+  // and every such thread has ended before the first frame.
+  void (*startWorkAhead)();
+  void (*stopWorkAhead)();
 };
 
 extern ShellHooks g_shellHooks;

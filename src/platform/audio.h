@@ -17,6 +17,9 @@ struct PcmFormat {
   uint16_t bitsPerSample;
 };
 
+// The rate an output device is asked for (it may get another).
+inline constexpr uint32_t AUDIO_DEVICE_RATE = 44100;
+
 // Limits of the formats a buffer can be made from.
 inline constexpr uint32_t PCM_RATE_MIN = 100;
 inline constexpr uint32_t PCM_RATE_MAX = 200000;

@@ -258,8 +258,8 @@ struct StreamWorldVertex {
 };
 
 // Textures of a few sizes share array textures, one layer each, so that
-// fans with different ones still go out as one draw (the field's tiles, the
-// two sheets). A texture smaller than its layer fills it with copies of
+// fans with different ones still go out as one draw (the field's and the
+// arena's tiles, which alternate between tops and walls cell by cell). A texture smaller than its layer fills it with copies of
 // itself side by side, and its coordinates are scaled by its share of the
 // layer (a power of two, so exactly): with point sampling and wrap
 // addressing, texel (floor(u/2 * 2w) mod 2w) of two copies is the copy of
@@ -268,8 +268,7 @@ struct LayerShape {
   uint32_t width, height, layers;
 };
 constexpr LayerShape LAYER_SHAPES[] = {
-    {32, 64, 64},     // tiles
-    {2048, 2048, 2},  // the interface and font sheets
+    {32, 64, 64},  // tiles
 };
 constexpr size_t LAYER_POOL_COUNT = sizeof LAYER_SHAPES / sizeof LAYER_SHAPES[0];
 // A texture takes a layer that holds at most this many copies of it.

@@ -1,9 +1,9 @@
 // The graphics device on OpenGL 3.3 core through SDL2, with one small shader
 // program that follows the fixed-function rules the game relies on. Fans
 // that share a texture, render state and transform are gathered into one
-// streaming vertex buffer and drawn together (textures of the tiles' and the
-// sheets' sizes share array textures, so that a change between them breaks
-// no run); GL state is set only when it changes. It draws straight into the window's framebuffer when that is the
+// streaming vertex buffer and drawn together (textures of the tiles' sizes
+// share an array texture, so that a change between them breaks no run); GL
+// state is set only when it changes. It draws straight into the window's framebuffer when that is the
 // 640x480 back buffer with the depth buffer asked for; otherwise (a full
 // screen of another size, a 16-bit depth buffer on a 24-bit window) it draws
 // into a 640x480 offscreen framebuffer and presents by scaling that into the
