@@ -55,6 +55,7 @@ struct Job {
 
 class Ahead final : public AheadPlan {
  public:
+  ~Ahead() override { stop(); }
   const std::vector<uint8_t>& keep(std::vector<uint8_t>&& bytes) override {
     kept_.push_back(std::move(bytes));
     return kept_.back();

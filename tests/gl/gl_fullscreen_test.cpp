@@ -112,8 +112,12 @@ TEST(GlFullScreen, LetterboxesThePictureWithoutAWindowManager) {
   ASSERT_TRUE(display.start(xvfb)) << "Xvfb did not start";
   setenv("DISPLAY", display.name().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
+  // Without a session bus libdbus would try to start one for SDL, and leak
+  // what that failure leaves.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 
-  platform::SdlWindow window;
+  // Kept for the whole program (see the end).
+  static platform::SdlWindow& window = *new platform::SdlWindow;
   ASSERT_TRUE(window.create("full screen", 640, 480));
   window.show();
   window.place(false);
@@ -182,7 +186,10 @@ TEST(GlFullScreen, LetterboxesThePictureWithoutAWindowManager) {
   EXPECT_FALSE(platform::glDrawsOffscreen(*d));
   backend->destroyDevice(d);
   window.destroy();
-  SDL_Quit();
+  // SDL's video and the GL driver stay loaded until the program ends:
+  // unloading them drops the system libraries' own allocations, which the
+  // leak checker could then not tell from ours.
+  SDL_GL_LoadLibrary(nullptr);
 }
 
 }  // namespace
