@@ -134,7 +134,7 @@ void measure(const char* name, TimingBackend& backend, uint32_t frames) {
   TimingDevice* dev = backend.device;
   std::vector<double> starts;
   double cpu0 = threadCpuSeconds(), gl0 = dev->seconds;
-  uint64_t draws0 = dev->draws;
+  uint64_t draws0 = dev->draws, glDraws0 = platform::glDrawCalls(*dev->inner());
   auto wall0 = SteadyClock::now();
   runUntil(g_frameCounter + frames + 1, &starts);
   double wall = std::chrono::duration<double>(SteadyClock::now() - wall0).count();
@@ -154,10 +154,12 @@ void measure(const char* name, TimingBackend& backend, uint32_t frames) {
   std::vector<double> sorted = periods;
   std::sort(sorted.begin(), sorted.end());
   double p99 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())))];
+  const double framesRun = static_cast<double>(periods.size() + 1);
   std::printf("%-11s main thread %5.1f%% of a core | device (GL calls, swap) %5.1f%% of the frame | "
-              "%5.0f draws/frame | period mean %6.3f ms, sd %5.3f ms, p99 %6.3f ms, over 18 ms %zu of %zu\n",
-              name, 100.0 * cpu / wall, 100.0 * gl / wall,
-              static_cast<double>(dev->draws - draws0) / static_cast<double>(periods.size() + 1), mean,
+              "%4.0f draws/frame in %4.0f GL draws | period mean %6.3f ms, sd %5.3f ms, p99 %6.3f ms, "
+              "over 18 ms %zu of %zu\n",
+              name, 100.0 * cpu / wall, 100.0 * gl / wall, static_cast<double>(dev->draws - draws0) / framesRun,
+              static_cast<double>(platform::glDrawCalls(*dev->inner()) - glDraws0) / framesRun, mean,
               std::sqrt(var / static_cast<double>(periods.size())), p99, over18, periods.size());
 }
 

@@ -377,6 +377,7 @@ class GlDevice final : public GraphicsDevice {
 
   void readBackBuffer(std::vector<uint32_t>& out);
   bool drawsOffscreen() const { return target_ != 0; }
+  uint64_t drawCalls() const { return drawCalls_; }
 
  private:
   // Starts a new batch when the fan does not share the open one's key.
@@ -436,6 +437,7 @@ class GlDevice final : public GraphicsDevice {
   GLuint glVao_ = 0;
   SentUniforms sent_;
 
+  uint64_t drawCalls_ = 0;
   std::vector<GlTexture> textures_;  // handle h is textures_[h - 1]
   std::vector<GlMesh> meshes_;       // handle h is meshes_[h - 1]
 };
@@ -952,6 +954,7 @@ void GlDevice::drawStream(FanStream& stream, const std::vector<V>& vertices) {
   gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(stream.used), static_cast<GLsizeiptr>(bytes),
                    vertices.data());
   stream.used += bytes;
+  ++drawCalls_;
   gl.DrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(vertices.size() / 4 * 6),
                             GL_UNSIGNED_SHORT, nullptr, static_cast<GLint>(first));
 }
@@ -1003,6 +1006,7 @@ void GlDevice::drawMeshSubset(MeshHandle mesh, uint32_t subset) {
   if (!m.hasTexCoords) gl.VertexAttrib2f(ATTR_TEXCOORD, 0.0f, 0.0f);
   gl.VertexAttrib3f(ATTR_LAYER, texture_.layer.layer, texture_.layer.scaleU, texture_.layer.scaleV);
   bindVertexArray(m.vao);
+  ++drawCalls_;
   gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(range->count), GL_UNSIGNED_INT,
                   offsetPointer(range->first * sizeof(uint32_t)));
 }
@@ -1089,6 +1093,11 @@ bool readGlBackBuffer(GraphicsDevice& device, std::vector<uint32_t>& out) {
 bool glDrawsOffscreen(const GraphicsDevice& device) {
   auto* gl_device = dynamic_cast<const GlDevice*>(&device);
   return gl_device && gl_device->drawsOffscreen();
+}
+
+uint64_t glDrawCalls(const GraphicsDevice& device) {
+  auto* gl_device = dynamic_cast<const GlDevice*>(&device);
+  return gl_device ? gl_device->drawCalls() : 0;
 }
 
 }  // namespace platform

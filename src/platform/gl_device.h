@@ -55,5 +55,7 @@ bool readGlBackBuffer(GraphicsDevice& device, std::vector<uint32_t>& out);
 
 // Whether the device's current frame goes to the offscreen framebuffer.
 bool glDrawsOffscreen(const GraphicsDevice& device);
+// The GL draw calls the device has made so far (0 for another device).
+uint64_t glDrawCalls(const GraphicsDevice& device);
 
 }  // namespace platform
