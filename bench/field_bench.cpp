@@ -1,8 +1,8 @@
 // One frame of the field (draw, then update) on the recording graphics
 // device: the field view, the four party walkers and the camera, on the data
-// set's largest map and on a generated 200 x 200 map, each also with 20 map
-// characters, half of them chasers. Prints the time per frame and its share
-// of the 17 ms frame.
+// set's largest map and on generated maps of 32 x 32 and 200 x 200 cells,
+// the largest and the 200 x 200 one also with 20 map characters, half of
+// them chasers. Prints the time per frame and its share of the 17 ms frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -155,14 +155,16 @@ void fieldFrameOnLargestDataMap(benchmark::State& state, bool enemies) {
   runFieldFrames(state);
 }
 
-// The field on a generated 200 x 200 map, with or without the enemies.
-void fieldFrameOnGenerated200x200(benchmark::State& state, bool enemies) {
+// A generated map of side n, with or without the enemies: 200 is the
+// largest a map can be; 32 is just larger than what the camera sees, so the
+// two draw the same cells and should cost the same.
+void fieldFrameGenerated(benchmark::State& state, uint32_t n, bool enemies) {
   BenchGame& g = game();
   if (!g.ok) {
     state.SkipWithError("the game did not start on the data set");
     return;
   }
-  databuild::Bytes pack = databuild::writeMapPack({generatedMap(200, 200)});
+  databuild::Bytes pack = databuild::writeMapPack({generatedMap(n, n)});
   g.files->writeWholeFile("generated.dat", pack.data(), pack.size());
   g_currentMap = 0;
   if (!loadMapFromPack("generated.dat")) {
@@ -171,7 +173,8 @@ void fieldFrameOnGenerated200x200(benchmark::State& state, bool enemies) {
   }
   setUpField();
   if (enemies) placeEnemies();
-  state.SetLabel(enemies ? "200 x 200, 20 map characters, 10 chasing" : "200 x 200");
+  state.SetLabel(std::to_string(n) + " x " + std::to_string(n) +
+                 (enemies ? ", 20 map characters, 10 chasing" : ""));
   runFieldFrames(state);
 }
 
@@ -181,15 +184,17 @@ void BM_FieldFrameLargestDataMap(benchmark::State& state) {
 void BM_FieldFrameLargestDataMapWithEnemies(benchmark::State& state) {
   fieldFrameOnLargestDataMap(state, true);
 }
+void BM_FieldFrameGenerated32x32(benchmark::State& state) { fieldFrameGenerated(state, 32, false); }
 void BM_FieldFrameGenerated200x200(benchmark::State& state) {
-  fieldFrameOnGenerated200x200(state, false);
+  fieldFrameGenerated(state, 200, false);
 }
 void BM_FieldFrameGenerated200x200WithEnemies(benchmark::State& state) {
-  fieldFrameOnGenerated200x200(state, true);
+  fieldFrameGenerated(state, 200, true);
 }
 
 BENCHMARK(BM_FieldFrameLargestDataMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFrameLargestDataMapWithEnemies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldFrameGenerated32x32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFrameGenerated200x200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFrameGenerated200x200WithEnemies)->Unit(benchmark::kMillisecond);
 

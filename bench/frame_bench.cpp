@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
   double var = 0;
   for (double v : intervals) var += (v - mean) * (v - mean);
   double sd = std::sqrt(var / static_cast<double>(intervals.size()));
-  std::printf("frames: %zu\nframe interval: mean %.3f ms, standard deviation %.3f ms\n",
-              intervals.size(), mean, sd);
-  std::printf("CPU time: %.1f%% of one core (a pure spin wait would be 100%%)\n", 100.0 * cpu / wall);
+  std::printf("%zu frames: period mean %.3f ms, sd %.3f ms; loop CPU %.1f%% of a core "
+              "(a pure spin wait would be 100%%)\n",
+              intervals.size(), mean, sd, 100.0 * cpu / wall);
 
   window.events.push_back(platform::WindowEvent::CloseRequested);
   while (pumpMessageLoop()) {

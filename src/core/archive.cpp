@@ -46,12 +46,16 @@ int loadDataArchive() {
   return 1;
 }
 
-const uint8_t* getDataArchiveEntry(int entry, uint32_t* byteCount) {
+const uint8_t* archiveEntry(const uint8_t* archive, int entry, uint32_t* byteCount) {
   if (byteCount) *byteCount = 0;
-  if (!g_dataArchive || entry < 0 || entry >= DATA_ENTRY_COUNT) return nullptr;
-  size_t record = size_t{DATA_TABLE_BYTES} + platform::loadU32(g_dataArchive + 4 * entry);
-  if (byteCount) *byteCount = platform::loadU32(g_dataArchive + record);
-  return g_dataArchive + record + 4;
+  if (!archive || entry < 0 || entry >= DATA_ENTRY_COUNT) return nullptr;
+  size_t record = size_t{DATA_TABLE_BYTES} + platform::loadU32(archive + 4 * entry);
+  if (byteCount) *byteCount = platform::loadU32(archive + record);
+  return archive + record + 4;
+}
+
+const uint8_t* getDataArchiveEntry(int entry, uint32_t* byteCount) {
+  return archiveEntry(g_dataArchive, entry, byteCount);
 }
 
 void freeDataArchive() {

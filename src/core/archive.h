@@ -32,3 +32,6 @@ void freeDataArchive();
 bool isValidDataArchive(const uint8_t* bytes, uint64_t size);
 // What is wrong with an archive's bytes, or "" when nothing is.
 std::string describeDataArchiveDamage(const uint8_t* bytes, uint64_t size);
+// An entry of an archive held in these bytes, which must have passed
+// isValidDataArchive; null for a number outside 0..162.
+const uint8_t* archiveEntry(const uint8_t* archive, int entry, uint32_t* byteCount);

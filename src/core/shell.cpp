@@ -93,6 +93,8 @@ ShellHooks defaultShellHooks() {
       .startTitleScreen = nothing,
       .canDrawMessageBox = fail,
       .drawMessageBox = drawNothing,
+      .startWorkAhead = nothing,
+      .stopWorkAhead = nothing,
   };
 }
 
@@ -154,12 +156,16 @@ int startGame() {
   s_exitCode = EXIT_OK;
   s_pendingBoxes.clear();
   g_frameCounter = 0;
+  g_shellHooks.startWorkAhead();
   if (!window()->create(g_windowTitle, SCREEN_WIDTH, SCREEN_HEIGHT)) {
+    g_shellHooks.stopWorkAhead();
     s_exitCode = EXIT_FAILED;
     return 0;
   }
   // A failed start-up has destroyed the window already; it is never shown.
-  if (initGame()) window()->show();
+  const int started = initGame();
+  g_shellHooks.stopWorkAhead();
+  if (started) window()->show();
   return 1;
 }
 
@@ -224,14 +230,18 @@ void updateFrame() {
 }
 
 void waitOutFrame(uint32_t frameStart) {
-  // The frame ends once the whole milliseconds passed reach FRAME_TIME_MS.
-  // Sleep until about 2 ms before that, then spin the rest.
+  // The frame ends once the whole milliseconds passed reach FRAME_TIME_MS,
+  // that is, when the millisecond count turns to frameStart + 17. That
+  // moment is known on the microsecond clock: sleep to just before it, then
+  // spin only the last fraction of a millisecond.
   const uint32_t frameEnd = static_cast<uint32_t>(std::ceil(FRAME_TIME_MS));
   for (;;) {
-    uint32_t elapsed = clock()->nowMs() - frameStart;
+    const uint64_t now = clock()->nowUs();
+    const uint32_t elapsed = static_cast<uint32_t>(now / 1000) - frameStart;
     if (static_cast<double>(elapsed) >= FRAME_TIME_MS) return;
-    if (frameEnd - elapsed > 2)
-      clock()->sleepMs(frameEnd - elapsed - 2);
+    const uint64_t deadline = (now / 1000 + (frameEnd - elapsed)) * 1000;
+    if (deadline - now > FRAME_SPIN_US)
+      clock()->sleepUntilUs(deadline - FRAME_SPIN_US);
     else
       clock()->relax();
   }

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 inline constexpr double FRAME_TIME_MS = 16.666666;
+// The frame wait sleeps until this many microseconds before the frame's end
+// and spins the rest, to end on time whatever the sleep's own lateness.
+inline constexpr uint64_t FRAME_SPIN_US = 200;
 inline constexpr int SCREEN_WIDTH = 640;
 inline constexpr int SCREEN_HEIGHT = 480;
 
@@ -36,6 +39,11 @@ struct ShellHooks {
   int (*canDrawMessageBox)();
   // Draws a message box with the text in the game's glyphs (inside a scene).
   void (*drawMessageBox)(const char* textUtf8);
+  // Around the whole start-up, from before the window is made: work that
+  // can be done ahead on other threads (the decoding of data.dat) begins,
+  // and every such thread has ended before the first frame.
+  void (*startWorkAhead)();
+  void (*stopWorkAhead)();
 };
 
 extern ShellHooks g_shellHooks;

@@ -1,6 +1,8 @@
 #include "field/field_view.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/task_slots.h"
 #include "field/grid.h"
@@ -107,18 +109,50 @@ void drawFieldView(TaskSlot* slot) {
   if (!taskGroupExists(GROUP_SAVE_LOAD_SCREEN)) drawMapNamePlate(0.0f, 0.0f, g_currentMap);
 }
 
+namespace {
+
+// Rows and columns [first, end) of the cells whose tests can pass.
+struct CellRange {
+  int32_t firstRow, endRow, firstColumn, endColumn;
+};
+
+// The cells within the camera's reach: those whose sphere, at any height a
+// water surface or a block top is tested at, can pass the view test. The
+// range is found from the frustum, so a frame costs what it shows whatever
+// the map's size; cells outside it would fail their test and draw nothing.
+CellRange cellsInReach(float waterLevel) {
+  const float w = static_cast<float>(g_mapWidth), h = static_cast<float>(g_mapHeight);
+  // Cell centres run from -w + 1 to w - 1 in x and from h - 1 down to -h + 1 in z.
+  float box[4] = {-w + 1.0f, w - 1.0f, -h + 1.0f, h - 1.0f};
+  const float yMin = std::min(waterLevel, 0.0f) - 2.0f;
+  const float yMax = std::max(waterLevel, RAISED_BLOCK_HEIGHT) - 2.0f;
+  if (!sphereInViewBox(CELL_VIEW_RADIUS, yMin, yMax, box)) return CellRange{0, 0, 0, 0};
+  // Column c's centre is x = 2c - w + 1, row r's is z = h - 2r - 1; one cell
+  // more on each side.
+  auto clampTo = [](float v, int32_t end) {
+    return static_cast<int32_t>(std::clamp(v, 0.0f, static_cast<float>(end)));
+  };
+  return CellRange{clampTo(std::floor((h - 1.0f - box[3]) / 2.0f) - 1.0f, g_mapHeight),
+                   clampTo(std::floor((h - 1.0f - box[2]) / 2.0f) + 2.0f, g_mapHeight),
+                   clampTo(std::floor((box[0] + w - 1.0f) / 2.0f) - 1.0f, g_mapWidth),
+                   clampTo(std::floor((box[1] + w - 1.0f) / 2.0f) + 2.0f, g_mapWidth)};
+}
+
+}  // namespace
+
 void drawMapTiles(float waterLevel) {
   if (!hasMap()) return;
   float w = static_cast<float>(g_mapWidth), h = static_cast<float>(g_mapHeight);
-  for (int32_t r = 0; r < g_mapHeight; ++r) {
-    for (int32_t c = 0; c < g_mapWidth; ++c) {
+  const CellRange reach = cellsInReach(waterLevel);
+  for (int32_t r = reach.firstRow; r < reach.endRow; ++r) {
+    for (int32_t c = reach.firstColumn; c < reach.endColumn; ++c) {
       int8_t code = cellCode(r, c);
       if (code == CELL_CODE_WATER || code == CELL_CODE_SHALLOW)
         drawWaterCell(-w + 2.0f * static_cast<float>(c), waterLevel, h - 2.0f * static_cast<float>(r));
     }
   }
-  for (int32_t r = 0; r < g_mapHeight; ++r) {
-    for (int32_t c = 0; c < g_mapWidth; ++c) {
+  for (int32_t r = reach.firstRow; r < reach.endRow; ++r) {
+    for (int32_t c = reach.firstColumn; c < reach.endColumn; ++c) {
       if (cellCode(r, c) != CELL_CODE_WATER)
         drawCellBlock(-w + 2.0f * static_cast<float>(c), h - 2.0f * static_cast<float>(r), r, c);
     }

@@ -18,6 +18,9 @@ struct PcmFormat {
   uint16_t bitsPerSample;
 };
 
+// The rate an output device is asked for (it may get another).
+inline constexpr uint32_t AUDIO_DEVICE_RATE = 44100;
+
 // Limits of the formats a buffer can be made from.
 inline constexpr uint32_t PCM_RATE_MIN = 100;
 inline constexpr uint32_t PCM_RATE_MAX = 200000;
@@ -74,8 +77,8 @@ inline constexpr uint64_t CONVERTED_FRAMES_MAX = uint64_t{1} << 24;
 
 // Converts whole frames of PCM to interleaved signed 16-bit stereo at
 // outRate (linear interpolation between source frames). False, with out
-// empty, for a format that is not playable, no whole frame, or a result
-// longer than CONVERTED_FRAMES_MAX frames.
+// empty, for a format that is not playable, no whole frame, an outRate of 0
+// or above PCM_RATE_MAX, or a result longer than CONVERTED_FRAMES_MAX frames.
 bool convertToStereo16(const PcmFormat& format, const uint8_t* samples, size_t byteCount,
                        uint32_t outRate, std::vector<int16_t>& out);
 

@@ -16,6 +16,9 @@ class Files {
  public:
   virtual ~Files() = default;
   // Reads the whole file; false when it cannot be opened or read in full.
+  // During start-up a worker thread reads data.dat at the same time as the
+  // main thread reads files (the decoding done ahead), so reads must not
+  // share state.
   virtual bool readWholeFile(const char* name, std::vector<uint8_t>& out) = 0;
   // Writes the whole file through a temporary file and a rename, so a failed
   // write leaves any old file as it was.

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <unordered_map>
+#include <cstring>
 
 #include "platform/sdl_window.h"
 
@@ -38,11 +38,14 @@ namespace {
   X(PFNGLBINDTEXTUREPROC, BindTexture)                            \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                        \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                              \
+  X(PFNGLTEXIMAGE3DPROC, TexImage3D)                              \
+  X(PFNGLTEXSUBIMAGE3DPROC, TexSubImage3D)                        \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                        \
   X(PFNGLGENBUFFERSPROC, GenBuffers)                              \
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                        \
   X(PFNGLBINDBUFFERPROC, BindBuffer)                              \
   X(PFNGLBUFFERDATAPROC, BufferData)                              \
+  X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                        \
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                    \
   X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)              \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                    \
@@ -50,8 +53,10 @@ namespace {
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)    \
   X(PFNGLVERTEXATTRIB4FPROC, VertexAttrib4f)                      \
   X(PFNGLVERTEXATTRIB2FPROC, VertexAttrib2f)                      \
+  X(PFNGLVERTEXATTRIB3FPROC, VertexAttrib3f)                      \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                              \
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                          \
+  X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)      \
   X(PFNGLCREATESHADERPROC, CreateShader)                          \
   X(PFNGLSHADERSOURCEPROC, ShaderSource)                          \
   X(PFNGLCOMPILESHADERPROC, CompileShader)                        \
@@ -75,6 +80,7 @@ namespace {
   X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                    \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)    \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)      \
+  X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, GetFramebufferAttachmentParameteriv) \
   X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                  \
   X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)            \
   X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                  \
@@ -106,6 +112,12 @@ bool loadGlFunctions() {
 constexpr GLuint ATTR_POSITION = 0;
 constexpr GLuint ATTR_COLOR = 1;
 constexpr GLuint ATTR_TEXCOORD = 2;
+constexpr GLuint ATTR_LAYER = 3;  // the layer of a texture kept in an array texture
+
+// What the fragment shader samples.
+constexpr GLint SAMPLE_NONE = 0;   // white
+constexpr GLint SAMPLE_PLAIN = 1;  // uTexture, a texture of its own
+constexpr GLint SAMPLE_LAYER = 2;  // uLayers at the vertex's layer
 
 // Drawing modes of the program.
 constexpr GLint MODE_SCREEN = 0;     // pre-transformed pixels, never lit
@@ -116,6 +128,7 @@ const char* const VERTEX_SHADER = R"(#version 330 core
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTexCoord;
+layout(location = 3) in vec3 aLayer;  // layer, and the texture's share of it across and down
 uniform int uMode;
 uniform mat4 uWorldViewProj;
 uniform vec4 uViewport;   // x, y, width, height in pixels, origin top left
@@ -123,6 +136,7 @@ uniform vec4 uDepthMap;   // screen depth to GL's -1..1: scale, offset
 uniform vec4 uEmissive;
 out vec4 vColor;
 out vec2 vTexCoord;
+flat out vec3 vLayer;
 void main() {
   if (uMode == 0) {
     // Screen vertices come with pixel centres on whole numbers; GL has them
@@ -141,17 +155,21 @@ void main() {
     vColor = uMode == 2 ? vec4(clamp(uEmissive.rgb, 0.0, 1.0), aColor.a) : aColor;
   }
   vTexCoord = aTexCoord;
+  vLayer = aLayer;
 }
 )";
 
 const char* const FRAGMENT_SHADER = R"(#version 330 core
 in vec4 vColor;
 in vec2 vTexCoord;
+flat in vec3 vLayer;
 uniform int uTextured;
 uniform sampler2D uTexture;
+uniform sampler2DArray uLayers;
 out vec4 oColor;
 void main() {
-  vec4 t = uTextured != 0 ? texture(uTexture, vTexCoord) : vec4(1.0);
+  vec4 t = uTextured == 1 ? texture(uTexture, vTexCoord)
+         : uTextured == 2 ? texture(uLayers, vec3(vTexCoord * vLayer.yz, vLayer.x)) : vec4(1.0);
   oColor = t * vColor;
 }
 )";
@@ -205,23 +223,6 @@ struct SubsetRange {
   size_t count;  // indices
 };
 
-// A vertex array streaming four vertices of type V (position, ARGB colour,
-// texture coordinates) per fan.
-template <class V>
-void makeFanStream(GLuint& vao, GLuint& vbo, GLint positionSize) {
-  gl.GenVertexArrays(1, &vao);
-  gl.GenBuffers(1, &vbo);
-  gl.BindVertexArray(vao);
-  gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
-  gl.BufferData(GL_ARRAY_BUFFER, 4 * sizeof(V), nullptr, GL_STREAM_DRAW);
-  gl.VertexAttribPointer(ATTR_POSITION, positionSize, GL_FLOAT, GL_FALSE, sizeof(V),
-                         offsetPointer(offsetof(V, x)));
-  gl.VertexAttribPointer(ATTR_COLOR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
-                         offsetPointer(offsetof(V, diffuse)));
-  gl.VertexAttribPointer(ATTR_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(V), offsetPointer(offsetof(V, u)));
-  for (GLuint a : {ATTR_POSITION, ATTR_COLOR, ATTR_TEXCOORD}) gl.EnableVertexAttribArray(a);
-}
-
 struct GlMesh {
   GLuint vao = 0;
   GLuint buffers[4] = {};  // positions, colours, texture coordinates, indices
@@ -230,10 +231,123 @@ struct GlMesh {
   std::vector<SubsetRange> subsets;
 };
 
+// Fans are drawn as two triangles each, (0, 1, 2) and (0, 2, 3) as a fan of
+// four makes them, from one index buffer shared by every batch.
+constexpr size_t BATCH_QUADS_MAX = 4096;
+static_assert(BATCH_QUADS_MAX * 4 <= 65536, "quad indices are 16-bit");
+// The streaming vertex buffer of each kind of fan; written front to back
+// and renewed when full.
+constexpr size_t STREAM_BYTES = size_t{1} << 20;
+
+// The game's vertices with the layer of their texture, as streamed.
+struct LayerCoords {
+  float layer = 0.0f;
+  float scaleU = 1.0f, scaleV = 1.0f;  // the texture's share of the layer
+};
+struct StreamScreenVertex {
+  float x, y, z, rhw;
+  uint32_t diffuse;
+  float u, v;
+  LayerCoords layer;
+};
+struct StreamWorldVertex {
+  float x, y, z;
+  uint32_t diffuse;
+  float u, v;
+  LayerCoords layer;
+};
+
+// Textures of a few sizes share array textures, one layer each, so that
+// fans with different ones still go out as one draw (the field's and the
+// arena's tiles, which alternate between tops and walls cell by cell). A texture smaller than its layer fills it with copies of
+// itself side by side, and its coordinates are scaled by its share of the
+// layer (a power of two, so exactly): with point sampling and wrap
+// addressing, texel (floor(u/2 * 2w) mod 2w) of two copies is the copy of
+// texel (floor(u * w) mod w), so every coordinate samples what it did.
+struct LayerShape {
+  uint32_t width, height, layers;
+};
+constexpr LayerShape LAYER_SHAPES[] = {
+    {32, 64, 64},  // tiles
+};
+constexpr size_t LAYER_POOL_COUNT = sizeof LAYER_SHAPES / sizeof LAYER_SHAPES[0];
+// A texture takes a layer that holds at most this many copies of it.
+constexpr uint32_t LAYER_COPIES_MAX = 4;
+
+bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+struct LayerPool {
+  GLuint name = 0;  // made at its first texture
+  std::vector<bool> used;
+};
+
+// A texture as the device holds it: a GL texture of its own, or a layer of
+// a pool's array texture.
+struct GlTexture {
+  GLuint name = 0;  // 0 once released
+  int pool = -1;    // -1: a texture of its own
+  uint32_t layer = 0;
+  uint32_t width = 0, height = 0;
+};
+
+// What a draw samples.
+struct TextureRef {
+  GLuint name = 0;
+  GLint sample = SAMPLE_NONE;
+  LayerCoords layer;
+};
+
+// What a run of fans shares, so that they go out as one draw: the kind of
+// vertex, the texture, the blend and depth switches and, for world fans, the
+// lighting switch, the transforms and the material they were drawn under.
+enum class FanKind : uint8_t { None, Screen, World };
+struct BatchKey {
+  FanKind kind = FanKind::None;
+  GLuint texture = 0;
+  GLint sample = SAMPLE_NONE;
+  bool blend = false, depth = false, lit = false;
+  uint32_t transforms = 0;  // world fans: the transforms' version
+  uint32_t material = 0;    // lit world fans: the material's version
+  bool operator==(const BatchKey&) const = default;
+};
+
+// A vertex array on one streaming buffer of vertices of type V (position,
+// ARGB colour, texture coordinates, layer) and the shared quad indices.
+struct FanStream {
+  GLuint vao = 0, vbo = 0;
+  size_t used = 0;  // bytes of the buffer written since it was renewed
+};
+
+template <class V>
+void makeFanStream(FanStream& s, GLint positionSize, GLuint quadIndices) {
+  gl.GenVertexArrays(1, &s.vao);
+  gl.GenBuffers(1, &s.vbo);
+  gl.BindVertexArray(s.vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, s.vbo);
+  gl.BufferData(GL_ARRAY_BUFFER, STREAM_BYTES, nullptr, GL_STREAM_DRAW);
+  gl.VertexAttribPointer(ATTR_POSITION, positionSize, GL_FLOAT, GL_FALSE, sizeof(V),
+                         offsetPointer(offsetof(V, x)));
+  gl.VertexAttribPointer(ATTR_COLOR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+                         offsetPointer(offsetof(V, diffuse)));
+  gl.VertexAttribPointer(ATTR_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(V), offsetPointer(offsetof(V, u)));
+  gl.VertexAttribPointer(ATTR_LAYER, 3, GL_FLOAT, GL_FALSE, sizeof(V), offsetPointer(offsetof(V, layer)));
+  for (GLuint a : {ATTR_POSITION, ATTR_COLOR, ATTR_TEXCOORD, ATTR_LAYER}) gl.EnableVertexAttribArray(a);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+}
+
+// Uniform values as last sent, so that each is sent only when it changes.
+struct SentUniforms {
+  GLint mode = -1;
+  GLint sample = -1;
+  uint32_t transforms = 0;  // version of world x view x projection sent; 0 none
+  float emissive[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+};
+
 class GlDevice final : public GraphicsDevice {
  public:
-  GlDevice(SDL_Window* window, SDL_GLContext context, const DeviceSettings& settings)
-      : window_(window), context_(context), settings_(settings) {}
+  GlDevice(SDL_Window* window, SDL_GLContext context, const DeviceSettings& settings,
+           const GlOptions& options)
+      : window_(window), context_(context), settings_(settings), options_(options) {}
   ~GlDevice() override;
   GlDevice(const GlDevice&) = delete;
   GlDevice& operator=(const GlDevice&) = delete;
@@ -242,15 +356,15 @@ class GlDevice final : public GraphicsDevice {
 
   void clear(uint32_t argb, float depth) override;
   void beginScene() override {}
-  void endScene() override {}
+  void endScene() override { flush(); }
   bool present() override;
 
   void setViewport(const Viewport& viewport) override;
   void setTransform(TransformKind kind, const Matrix& m) override;
   Matrix getTransform(TransformKind kind) const override;
   void setRenderState(RenderState state, bool on) override;
-  void setMaterial(const Material& material) override { material_ = material; }
-  void setTexture(TextureHandle texture) override { texture_ = texture; }
+  void setMaterial(const Material& material) override;
+  void setTexture(TextureHandle texture) override;
 
   TextureHandle createTexture(const Image& image) override;
   void releaseTexture(TextureHandle texture) override;
@@ -262,52 +376,135 @@ class GlDevice final : public GraphicsDevice {
   void drawMeshSubset(MeshHandle mesh, uint32_t subset) override;
 
   void readBackBuffer(std::vector<uint32_t>& out);
-  SDL_GLContext context() const { return context_; }
+  bool drawsOffscreen() const { return target_ != 0; }
+  uint64_t drawCalls() const { return drawCalls_; }
 
  private:
-  void bindTexture();
-  void setWorldUniforms(bool lit);
+  // Starts a new batch when the fan does not share the open one's key.
+  void openBatch(const BatchKey& key);
+  // Draws the open batch, if any.
+  void flush();
+  template <class V>
+  void drawStream(FanStream& stream, const std::vector<V>& vertices);
+  // Sets the GL state and uniforms a draw under this key needs.
+  void applyState(const BatchKey& key, bool mesh);
+  void setUniformMode(GLint mode);
+  void bindVertexArray(GLuint vao);
+  void bindTexture(GLenum unit, GLenum target, GLuint name);
+  // A layer for an image of this size, or -1 when none fits it.
+  int pickPool(uint32_t width, uint32_t height);
+  bool makePool(size_t pool);
+  GLuint uploadPlainTexture(const Image& image);
+  // The framebuffer this frame draws into: the window's own when it is the
+  // back buffer's size and depth, else the offscreen one.
+  void pickTarget();
+  bool makeOffscreenTarget();
   static void deleteMesh(GlMesh& mesh);
 
   SDL_Window* window_;
   SDL_GLContext context_;
   DeviceSettings settings_;
+  GlOptions options_;
+  bool windowDepthFits_ = false;
+  GLint maxTextureSize_ = 0, maxLayers_ = 0;
 
   GLuint program_ = 0;
   GLint uMode_ = -1, uWorldViewProj_ = -1, uViewport_ = -1, uDepthMap_ = -1;
-  GLint uEmissive_ = -1, uTextured_ = -1, uTexture_ = -1;
-  GLuint framebuffer_ = 0;
-  GLuint colorBuffer_ = 0;
-  GLuint depthBuffer_ = 0;
-  GLuint screenVao_ = 0, worldVao_ = 0;
-  GLuint screenVbo_ = 0, worldVbo_ = 0;
+  GLint uEmissive_ = -1, uTextured_ = -1;
+  GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;  // the offscreen back buffer
+  GLuint target_ = 0;  // framebuffer drawn into: 0 the window's, else framebuffer_
+  GLuint quadIndices_ = 0;
+  FanStream screenStream_, worldStream_;
+  LayerPool pools_[LAYER_POOL_COUNT];
 
+  // State as the game set it.
   Matrix transforms_[3] = {matrixIdentity(), matrixIdentity(), matrixIdentity()};
+  uint32_t transformsVersion_ = 1;
   Material material_{};
-  bool lighting_ = true;
-  TextureHandle texture_ = 0;
+  uint32_t materialVersion_ = 1;
+  bool blend_ = true, depth_ = true, lighting_ = true;
+  TextureRef texture_;
 
-  std::unordered_map<TextureHandle, GLuint> textures_;
-  std::unordered_map<MeshHandle, GlMesh> meshes_;
-  uint32_t nextTexture_ = 1;
-  uint32_t nextMesh_ = 1;
+  // The open batch.
+  BatchKey batch_;
+  std::vector<StreamScreenVertex> screenFans_;
+  std::vector<StreamWorldVertex> worldFans_;
+
+  // State as GL has it.
+  bool glBlend_ = true, glDepth_ = true;
+  GLuint glTextures_[2] = {0, 0};  // texture units 0 (plain) and 1 (layers)
+  GLenum glUnit_ = GL_TEXTURE0;
+  GLuint glVao_ = 0;
+  SentUniforms sent_;
+
+  uint64_t drawCalls_ = 0;
+  std::vector<GlTexture> textures_;  // handle h is textures_[h - 1]
+  std::vector<GlMesh> meshes_;       // handle h is meshes_[h - 1]
 };
 
 bool GlDevice::init() {
   program_ = buildProgram();
   if (!program_) return false;
-  gl.UseProgram(program_);
+  gl.UseProgram(program_);  // the only program: it stays bound
   uMode_ = gl.GetUniformLocation(program_, "uMode");
   uWorldViewProj_ = gl.GetUniformLocation(program_, "uWorldViewProj");
   uViewport_ = gl.GetUniformLocation(program_, "uViewport");
   uDepthMap_ = gl.GetUniformLocation(program_, "uDepthMap");
   uEmissive_ = gl.GetUniformLocation(program_, "uEmissive");
   uTextured_ = gl.GetUniformLocation(program_, "uTextured");
-  uTexture_ = gl.GetUniformLocation(program_, "uTexture");
-  gl.Uniform1i(uTexture_, 0);
+  gl.Uniform1i(gl.GetUniformLocation(program_, "uTexture"), 0);
+  gl.Uniform1i(gl.GetUniformLocation(program_, "uLayers"), 1);
   gl.ActiveTexture(GL_TEXTURE0);
+  gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+  gl.GetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers_);
 
-  // The back buffer.
+  // Does the window's own framebuffer have the depth buffer asked for?
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint depthType = GL_NONE, depthBits = 0;
+  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                         &depthType);
+  if (depthType != GL_NONE)
+    gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                           &depthBits);
+  windowDepthFits_ = depthBits == (settings_.depth24 ? 24 : 16);
+  while (gl.GetError() != GL_NO_ERROR) {
+  }
+
+  // The indices of every batch, quad q being vertices 4q .. 4q + 3, kept by
+  // both fan streams' vertex arrays.
+  std::vector<uint16_t> indices;
+  indices.reserve(BATCH_QUADS_MAX * 6);
+  for (size_t q = 0; q < BATCH_QUADS_MAX; ++q)
+    for (size_t k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(4 * q + k));
+  gl.GenBuffers(1, &quadIndices_);
+  makeFanStream<StreamScreenVertex>(screenStream_, 4, quadIndices_);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                indices.data(), GL_STATIC_DRAW);
+  makeFanStream<StreamWorldVertex>(worldStream_, 3, quadIndices_);
+  gl.BindVertexArray(0);
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  screenFans_.reserve(BATCH_QUADS_MAX * 4);
+  worldFans_.reserve(BATCH_QUADS_MAX * 4);
+
+  // The fixed states: blending by source alpha, less-or-equal depth with
+  // writes, both faces drawn.
+  gl.Enable(GL_BLEND);
+  gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_CULL_FACE);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  pickTarget();
+  setViewport(Viewport{0, 0, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, 0.0f, 1.0f});
+
+  SDL_GL_SetSwapInterval(settings_.vsync ? 1 : 0);
+  return gl.GetError() == GL_NO_ERROR;
+}
+
+bool GlDevice::makeOffscreenTarget() {
+  if (framebuffer_) return true;
   gl.GenRenderbuffers(1, &colorBuffer_);
   gl.BindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
   gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT);
@@ -320,30 +517,28 @@ bool GlDevice::init() {
   gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
-  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  const bool ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target_);
+  if (!ok) {
     std::fprintf(stderr, "cannot make the 640x480 back buffer\n");
-    return false;
+    gl.DeleteFramebuffers(1, &framebuffer_);
+    gl.DeleteRenderbuffers(1, &colorBuffer_);
+    gl.DeleteRenderbuffers(1, &depthBuffer_);
+    framebuffer_ = colorBuffer_ = depthBuffer_ = 0;
   }
+  return ok;
+}
 
-  // Streams for the four-vertex fans.
-  makeFanStream<ScreenVertex>(screenVao_, screenVbo_, 4);
-  makeFanStream<WorldVertex>(worldVao_, worldVbo_, 3);
-  gl.BindVertexArray(0);
-
-  // The fixed states: blending by source alpha, less-or-equal depth with
-  // writes, both faces drawn.
-  gl.Enable(GL_BLEND);
-  gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl.Enable(GL_DEPTH_TEST);
-  gl.DepthFunc(GL_LEQUAL);
-  gl.DepthMask(GL_TRUE);
-  gl.Disable(GL_CULL_FACE);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-  setViewport(Viewport{0, 0, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, 0.0f, 1.0f});
-
-  SDL_GL_SetSwapInterval(settings_.vsync ? 1 : 0);
-  return gl.GetError() == GL_NO_ERROR;
+void GlDevice::pickTarget() {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  const bool direct = !options_.alwaysOffscreen && windowDepthFits_ && w == BACK_BUFFER_WIDTH &&
+                      h == BACK_BUFFER_HEIGHT;
+  const GLuint want = direct || !makeOffscreenTarget() ? 0 : framebuffer_;
+  if (want != target_) {
+    target_ = want;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target_);
+  }
 }
 
 void GlDevice::deleteMesh(GlMesh& mesh) {
@@ -355,15 +550,21 @@ void GlDevice::deleteMesh(GlMesh& mesh) {
 GlDevice::~GlDevice() {
   SDL_GL_MakeCurrent(window_, context_);
   if (gl.DeleteTextures) {
-    for (auto& [handle, name] : textures_) gl.DeleteTextures(1, &name);
-    for (auto& [handle, mesh] : meshes_) deleteMesh(mesh);
-    gl.DeleteVertexArrays(1, &screenVao_);
-    gl.DeleteVertexArrays(1, &worldVao_);
-    gl.DeleteBuffers(1, &screenVbo_);
-    gl.DeleteBuffers(1, &worldVbo_);
-    gl.DeleteFramebuffers(1, &framebuffer_);
-    gl.DeleteRenderbuffers(1, &colorBuffer_);
-    gl.DeleteRenderbuffers(1, &depthBuffer_);
+    for (GlTexture& t : textures_)
+      if (t.name && t.pool < 0) gl.DeleteTextures(1, &t.name);
+    for (LayerPool& pool : pools_)
+      if (pool.name) gl.DeleteTextures(1, &pool.name);
+    for (GlMesh& mesh : meshes_) deleteMesh(mesh);
+    for (FanStream* s : {&screenStream_, &worldStream_}) {
+      gl.DeleteVertexArrays(1, &s->vao);
+      gl.DeleteBuffers(1, &s->vbo);
+    }
+    gl.DeleteBuffers(1, &quadIndices_);
+    if (framebuffer_) {
+      gl.DeleteFramebuffers(1, &framebuffer_);
+      gl.DeleteRenderbuffers(1, &colorBuffer_);
+      gl.DeleteRenderbuffers(1, &depthBuffer_);
+    }
     if (program_) gl.DeleteProgram(program_);
   }
   SDL_GL_MakeCurrent(window_, nullptr);
@@ -371,6 +572,8 @@ GlDevice::~GlDevice() {
 }
 
 void GlDevice::clear(uint32_t argb, float depth) {
+  flush();
+  pickTarget();
   auto channel = [argb](int shift) { return static_cast<float>((argb >> shift) & 0xFFu) / 255.0f; };
   gl.ClearColor(channel(16), channel(8), channel(0), channel(24));
   gl.ClearDepth(static_cast<double>(std::clamp(depth, 0.0f, 1.0f)));
@@ -378,25 +581,29 @@ void GlDevice::clear(uint32_t argb, float depth) {
 }
 
 bool GlDevice::present() {
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
-  PixelRect dst = settings_.windowed
-                      ? PixelRect{0, 0, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT}
-                      : letterboxRect(w, h);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  gl.Clear(GL_COLOR_BUFFER_BIT);
-  if (dst.width > 0 && dst.height > 0) {
-    // GL's window origin is bottom left.
-    int y0 = h - dst.y - dst.height;
-    // Whole multiples stay crisp; other scales are smoothed.
-    bool wholeScale = dst.width % BACK_BUFFER_WIDTH == 0 && dst.height % BACK_BUFFER_HEIGHT == 0;
-    gl.BlitFramebuffer(0, 0, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, dst.x, y0, dst.x + dst.width,
-                       y0 + dst.height, GL_COLOR_BUFFER_BIT, wholeScale ? GL_NEAREST : GL_LINEAR);
+  flush();
+  if (target_ != 0) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    PixelRect dst = settings_.windowed ? PixelRect{0, 0, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT}
+                                       : letterboxRect(w, h);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, target_);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (dst.width > 0 && dst.height > 0) {
+      // GL's window origin is bottom left.
+      int y0 = h - dst.y - dst.height;
+      // Whole multiples stay crisp; other scales are smoothed.
+      bool wholeScale = dst.width % BACK_BUFFER_WIDTH == 0 && dst.height % BACK_BUFFER_HEIGHT == 0;
+      gl.BlitFramebuffer(0, 0, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, dst.x, y0, dst.x + dst.width,
+                         y0 + dst.height, GL_COLOR_BUFFER_BIT, wholeScale ? GL_NEAREST : GL_LINEAR);
+    }
+    SDL_GL_SwapWindow(window_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target_);
+  } else {
+    SDL_GL_SwapWindow(window_);
   }
-  SDL_GL_SwapWindow(window_);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   return true;  // a GL context is never lost the way the game means
 }
 
@@ -406,12 +613,12 @@ void GlDevice::setViewport(const Viewport& viewport) {
   uint32_t x = std::min<uint32_t>(viewport.x, BACK_BUFFER_WIDTH);
   uint32_t y = std::min<uint32_t>(viewport.y, BACK_BUFFER_HEIGHT);
   if (w == 0 || h == 0) return;
+  flush();
   gl.Viewport(static_cast<GLint>(x), static_cast<GLint>(BACK_BUFFER_HEIGHT - y - h),
               static_cast<GLsizei>(w), static_cast<GLsizei>(h));
   float n = std::clamp(viewport.minZ, 0.0f, 1.0f);
   float f = std::clamp(viewport.maxZ, 0.0f, 1.0f);
   gl.DepthRange(static_cast<double>(n), static_cast<double>(f));
-  gl.UseProgram(program_);
   gl.Uniform4f(uViewport_, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                static_cast<float>(h));
   // Screen vertices carry their depth-buffer value: undo the depth range.
@@ -423,7 +630,12 @@ void GlDevice::setViewport(const Viewport& viewport) {
 }
 
 void GlDevice::setTransform(TransformKind kind, const Matrix& m) {
-  transforms_[static_cast<int>(kind)] = m;
+  Matrix& t = transforms_[static_cast<int>(kind)];
+  if (std::memcmp(&t, &m, sizeof m) == 0) return;
+  // The open batch was drawn under the old transforms.
+  if (batch_.kind == FanKind::World) flush();
+  t = m;
+  ++transformsVersion_;
 }
 
 Matrix GlDevice::getTransform(TransformKind kind) const {
@@ -432,37 +644,92 @@ Matrix GlDevice::getTransform(TransformKind kind) const {
 
 void GlDevice::setRenderState(RenderState state, bool on) {
   switch (state) {
-    case RenderState::AlphaBlend:
-      if (on)
-        gl.Enable(GL_BLEND);
-      else
-        gl.Disable(GL_BLEND);
-      break;
-    case RenderState::DepthTest:
-      // Off means neither test nor writes, as the game expects.
-      if (on)
-        gl.Enable(GL_DEPTH_TEST);
-      else
-        gl.Disable(GL_DEPTH_TEST);
-      break;
-    case RenderState::Lighting:
-      lighting_ = on;
-      break;
+    case RenderState::AlphaBlend: blend_ = on; break;
+    // Off means neither test nor writes, as the game expects.
+    case RenderState::DepthTest: depth_ = on; break;
+    case RenderState::Lighting: lighting_ = on; break;
   }
 }
 
-TextureHandle GlDevice::createTexture(const Image& image) {
-  GLint maxSize = 0;
-  gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (image.width == 0 || image.height == 0 || maxSize <= 0 ||
-      image.width > static_cast<uint32_t>(maxSize) || image.height > static_cast<uint32_t>(maxSize) ||
-      image.pixels.size() != static_cast<uint64_t>(image.width) * image.height)
-    return 0;
-  while (gl.GetError() != GL_NO_ERROR) {
+void GlDevice::setMaterial(const Material& material) {
+  if (std::memcmp(&material_, &material, sizeof material) == 0) return;
+  if (batch_.lit) flush();  // drawn under the old material
+  material_ = material;
+  ++materialVersion_;
+}
+
+void GlDevice::setTexture(TextureHandle texture) {
+  texture_ = TextureRef{};
+  if (texture == 0 || texture > textures_.size()) return;
+  const GlTexture& t = textures_[texture - 1];
+  if (t.name == 0) return;
+  if (t.pool < 0) {
+    texture_ = TextureRef{t.name, SAMPLE_PLAIN, LayerCoords{}};
+    return;
   }
+  const LayerShape& shape = LAYER_SHAPES[t.pool];
+  texture_ = TextureRef{t.name, SAMPLE_LAYER,
+                        LayerCoords{static_cast<float>(t.layer),
+                                    static_cast<float>(t.width) / static_cast<float>(shape.width),
+                                    static_cast<float>(t.height) / static_cast<float>(shape.height)}};
+}
+
+void GlDevice::bindTexture(GLenum unit, GLenum target, GLuint name) {
+  GLuint& bound = glTextures_[unit - GL_TEXTURE0];
+  if (bound == name) return;
+  if (glUnit_ != unit) {
+    gl.ActiveTexture(unit);
+    glUnit_ = unit;
+  }
+  gl.BindTexture(target, name);
+  bound = name;
+}
+
+int GlDevice::pickPool(uint32_t width, uint32_t height) {
+  if (!options_.textureLayers || !isPowerOfTwo(width) || !isPowerOfTwo(height)) return -1;
+  for (size_t p = 0; p < LAYER_POOL_COUNT; ++p) {
+    const LayerShape& shape = LAYER_SHAPES[p];
+    if (width > shape.width || height > shape.height ||
+        (shape.width / width) * (shape.height / height) > LAYER_COPIES_MAX ||
+        shape.width > static_cast<uint32_t>(maxTextureSize_) ||
+        shape.height > static_cast<uint32_t>(maxTextureSize_) ||
+        shape.layers > static_cast<uint32_t>(maxLayers_))
+      continue;
+    return static_cast<int>(p);
+  }
+  return -1;
+}
+
+bool GlDevice::makePool(size_t p) {
+  LayerPool& pool = pools_[p];
+  if (pool.name) return true;
+  const LayerShape& shape = LAYER_SHAPES[p];
+  gl.GenTextures(1, &pool.name);
+  bindTexture(GL_TEXTURE1, GL_TEXTURE_2D_ARRAY, pool.name);
+  // Point sampling, wrap addressing, one level, as every texture has.
+  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+  gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(shape.width),
+                static_cast<GLsizei>(shape.height), static_cast<GLsizei>(shape.layers), 0, GL_BGRA,
+                GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  if (gl.GetError() != GL_NO_ERROR) {
+    glTextures_[1] = 0;
+    gl.DeleteTextures(1, &pool.name);
+    pool.name = 0;
+    return false;
+  }
+  pool.used.assign(shape.layers, false);
+  return true;
+}
+
+GLuint GlDevice::uploadPlainTexture(const Image& image) {
   GLuint name = 0;
   gl.GenTextures(1, &name);
-  gl.BindTexture(GL_TEXTURE_2D, name);
+  bindTexture(GL_TEXTURE0, GL_TEXTURE_2D, name);
   // Point sampling, wrap addressing, one level.
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -474,22 +741,66 @@ TextureHandle GlDevice::createTexture(const Image& image) {
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
                 static_cast<GLsizei>(image.height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                 image.pixels.data());
-  gl.BindTexture(GL_TEXTURE_2D, 0);
   if (gl.GetError() != GL_NO_ERROR) {
+    glTextures_[0] = 0;
     gl.DeleteTextures(1, &name);
     return 0;
   }
-  TextureHandle handle = nextTexture_++;
-  textures_[handle] = name;
-  return handle;
+  return name;
+}
+
+TextureHandle GlDevice::createTexture(const Image& image) {
+  if (image.width == 0 || image.height == 0 || maxTextureSize_ <= 0 ||
+      image.width > static_cast<uint32_t>(maxTextureSize_) ||
+      image.height > static_cast<uint32_t>(maxTextureSize_) ||
+      image.pixels.size() != static_cast<uint64_t>(image.width) * image.height)
+    return 0;
+  flush();
+  while (gl.GetError() != GL_NO_ERROR) {
+  }
+  const int p = pickPool(image.width, image.height);
+  if (p >= 0 && makePool(static_cast<size_t>(p))) {
+    LayerPool& pool = pools_[p];
+    const LayerShape& shape = LAYER_SHAPES[p];
+    auto free = std::find(pool.used.begin(), pool.used.end(), false);
+    if (free != pool.used.end()) {
+      const auto layer = static_cast<uint32_t>(free - pool.used.begin());
+      bindTexture(GL_TEXTURE1, GL_TEXTURE_2D_ARRAY, pool.name);
+      for (uint32_t y = 0; y < shape.height; y += image.height)
+        for (uint32_t x = 0; x < shape.width; x += image.width)
+          gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                           static_cast<GLint>(layer), static_cast<GLsizei>(image.width),
+                           static_cast<GLsizei>(image.height), 1, GL_BGRA,
+                           GL_UNSIGNED_INT_8_8_8_8_REV, image.pixels.data());
+      if (gl.GetError() == GL_NO_ERROR) {
+        *free = true;
+        textures_.push_back(GlTexture{pool.name, p, layer, image.width, image.height});
+        return static_cast<TextureHandle>(textures_.size());
+      }
+    }
+  }
+  const GLuint name = uploadPlainTexture(image);
+  if (!name) return 0;
+  textures_.push_back(GlTexture{name, -1, 0, image.width, image.height});
+  return static_cast<TextureHandle>(textures_.size());
 }
 
 void GlDevice::releaseTexture(TextureHandle texture) {
-  auto it = textures_.find(texture);
-  if (it == textures_.end()) return;
-  gl.DeleteTextures(1, &it->second);
-  textures_.erase(it);
-  if (texture_ == texture) texture_ = 0;
+  if (texture == 0 || texture > textures_.size() || textures_[texture - 1].name == 0) return;
+  GlTexture& t = textures_[texture - 1];
+  // A batch or the current state still naming it would draw with whatever
+  // takes its place next.
+  flush();
+  if (texture_.name == t.name && (t.pool < 0 || texture_.layer.layer == static_cast<float>(t.layer)))
+    texture_ = TextureRef{};
+  if (t.pool < 0) {
+    for (GLuint& bound : glTextures_)
+      if (bound == t.name) bound = 0;
+    gl.DeleteTextures(1, &t.name);
+  } else {
+    pools_[t.pool].used[t.layer] = false;
+  }
+  t = GlTexture{};
 }
 
 MeshHandle GlDevice::createMesh(const MeshGeometry& geometry) {
@@ -524,11 +835,12 @@ MeshHandle GlDevice::createMesh(const MeshGeometry& geometry) {
     for (size_t k = 0; k < 3; ++k) indices.push_back(geometry.indices[size_t{t} * 3 + k]);
   }
 
+  flush();
   while (gl.GetError() != GL_NO_ERROR) {
   }
   gl.GenVertexArrays(1, &mesh.vao);
   gl.GenBuffers(4, mesh.buffers);
-  gl.BindVertexArray(mesh.vao);
+  bindVertexArray(mesh.vao);
   auto upload = [](GLuint buffer, GLenum target, const void* data, size_t bytes) {
     gl.BindBuffer(target, buffer);
     gl.BufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
@@ -552,73 +864,139 @@ MeshHandle GlDevice::createMesh(const MeshGeometry& geometry) {
     mesh.hasTexCoords = true;
   }
   upload(mesh.buffers[3], GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(uint32_t));
-  gl.BindVertexArray(0);
+  bindVertexArray(0);
   gl.BindBuffer(GL_ARRAY_BUFFER, 0);
   if (gl.GetError() != GL_NO_ERROR) {
     deleteMesh(mesh);
     return 0;
   }
-  MeshHandle handle = nextMesh_++;
-  meshes_[handle] = std::move(mesh);
-  return handle;
+  meshes_.push_back(std::move(mesh));
+  return static_cast<MeshHandle>(meshes_.size());
 }
 
 void GlDevice::releaseMesh(MeshHandle mesh) {
-  auto it = meshes_.find(mesh);
-  if (it == meshes_.end()) return;
-  deleteMesh(it->second);
-  meshes_.erase(it);
+  if (mesh == 0 || mesh > meshes_.size() || meshes_[mesh - 1].vao == 0) return;
+  if (glVao_ == meshes_[mesh - 1].vao) glVao_ = 0;
+  deleteMesh(meshes_[mesh - 1]);
 }
 
-void GlDevice::bindTexture() {
-  auto it = textures_.find(texture_);
-  bool textured = it != textures_.end();
-  gl.BindTexture(GL_TEXTURE_2D, textured ? it->second : 0);
-  gl.Uniform1i(uTextured_, textured ? 1 : 0);
+void GlDevice::bindVertexArray(GLuint vao) {
+  if (vao == glVao_) return;
+  gl.BindVertexArray(vao);
+  glVao_ = vao;
 }
 
-void GlDevice::setWorldUniforms(bool lit) {
-  const Matrix wvp = matrixMultiply(matrixMultiply(transforms_[static_cast<int>(TransformKind::World)],
-                                       transforms_[static_cast<int>(TransformKind::View)]),
-                              transforms_[static_cast<int>(TransformKind::Projection)]);
-  gl.UniformMatrix4fv(uWorldViewProj_, 1, GL_FALSE, &wvp.m[0][0]);
-  gl.Uniform1i(uMode_, lit ? MODE_WORLD_LIT : MODE_WORLD);
-  gl.Uniform4f(uEmissive_, material_.emissive[0], material_.emissive[1], material_.emissive[2],
-               material_.emissive[3]);
+void GlDevice::setUniformMode(GLint mode) {
+  if (sent_.mode == mode) return;
+  gl.Uniform1i(uMode_, mode);
+  sent_.mode = mode;
+}
+
+void GlDevice::applyState(const BatchKey& key, bool mesh) {
+  if (key.blend != glBlend_) {
+    if (key.blend)
+      gl.Enable(GL_BLEND);
+    else
+      gl.Disable(GL_BLEND);
+    glBlend_ = key.blend;
+  }
+  if (key.depth != glDepth_) {
+    if (key.depth)
+      gl.Enable(GL_DEPTH_TEST);
+    else
+      gl.Disable(GL_DEPTH_TEST);
+    glDepth_ = key.depth;
+  }
+  if (key.sample == SAMPLE_PLAIN) bindTexture(GL_TEXTURE0, GL_TEXTURE_2D, key.texture);
+  if (key.sample == SAMPLE_LAYER) bindTexture(GL_TEXTURE1, GL_TEXTURE_2D_ARRAY, key.texture);
+  if (sent_.sample != key.sample) {
+    gl.Uniform1i(uTextured_, key.sample);
+    sent_.sample = key.sample;
+  }
+  if (key.kind == FanKind::Screen && !mesh) {
+    setUniformMode(MODE_SCREEN);
+    return;
+  }
+  setUniformMode(key.lit ? MODE_WORLD_LIT : MODE_WORLD);
+  if (sent_.transforms != transformsVersion_) {
+    // Row-vector matrices: world x view x projection, once per change.
+    const Matrix wvp =
+        matrixMultiply(matrixMultiply(transforms_[static_cast<int>(TransformKind::World)],
+                                      transforms_[static_cast<int>(TransformKind::View)]),
+                       transforms_[static_cast<int>(TransformKind::Projection)]);
+    gl.UniformMatrix4fv(uWorldViewProj_, 1, GL_FALSE, &wvp.m[0][0]);
+    sent_.transforms = transformsVersion_;
+  }
+  if (key.lit && std::memcmp(sent_.emissive, material_.emissive, sizeof sent_.emissive) != 0) {
+    gl.Uniform4f(uEmissive_, material_.emissive[0], material_.emissive[1], material_.emissive[2],
+                 material_.emissive[3]);
+    std::memcpy(sent_.emissive, material_.emissive, sizeof sent_.emissive);
+  }
+}
+
+void GlDevice::openBatch(const BatchKey& key) {
+  const size_t fans = (key.kind == FanKind::Screen ? screenFans_.size() : worldFans_.size()) / 4;
+  if (batch_.kind != FanKind::None && (!(key == batch_) || fans >= BATCH_QUADS_MAX)) flush();
+  batch_ = key;
+}
+
+template <class V>
+void GlDevice::drawStream(FanStream& stream, const std::vector<V>& vertices) {
+  const size_t bytes = vertices.size() * sizeof(V);
+  bindVertexArray(stream.vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, stream.vbo);
+  if (stream.used + bytes > STREAM_BYTES) {
+    // Full: a fresh store, so no draw still reading the old one waits on us.
+    gl.BufferData(GL_ARRAY_BUFFER, STREAM_BYTES, nullptr, GL_STREAM_DRAW);
+    stream.used = 0;
+  }
+  const size_t first = stream.used / sizeof(V);  // the stream holds whole vertices
+  gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(stream.used), static_cast<GLsizeiptr>(bytes),
+                   vertices.data());
+  stream.used += bytes;
+  ++drawCalls_;
+  gl.DrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(vertices.size() / 4 * 6),
+                            GL_UNSIGNED_SHORT, nullptr, static_cast<GLint>(first));
+}
+
+void GlDevice::flush() {
+  if (batch_.kind == FanKind::None) return;
+  applyState(batch_, false);
+  if (batch_.kind == FanKind::Screen) {
+    drawStream(screenStream_, screenFans_);
+    screenFans_.clear();
+  } else {
+    drawStream(worldStream_, worldFans_);
+    worldFans_.clear();
+  }
+  batch_ = BatchKey{};
 }
 
 void GlDevice::drawScreenFan(const ScreenVertex v[4]) {
-  gl.UseProgram(program_);
-  gl.Uniform1i(uMode_, MODE_SCREEN);
-  bindTexture();
-  gl.BindVertexArray(screenVao_);
-  gl.BindBuffer(GL_ARRAY_BUFFER, screenVbo_);
-  gl.BufferData(GL_ARRAY_BUFFER, 4 * sizeof(ScreenVertex), v, GL_STREAM_DRAW);
-  gl.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  gl.BindVertexArray(0);
+  openBatch(BatchKey{FanKind::Screen, texture_.name, texture_.sample, blend_, depth_, false, 0, 0});
+  for (int i = 0; i < 4; ++i)
+    screenFans_.push_back(StreamScreenVertex{v[i].x, v[i].y, v[i].z, v[i].rhw, v[i].diffuse, v[i].u,
+                                             v[i].v, texture_.layer});
 }
 
 void GlDevice::drawWorldFan(const WorldVertex v[4]) {
-  gl.UseProgram(program_);
-  setWorldUniforms(lighting_);
-  bindTexture();
-  gl.BindVertexArray(worldVao_);
-  gl.BindBuffer(GL_ARRAY_BUFFER, worldVbo_);
-  gl.BufferData(GL_ARRAY_BUFFER, 4 * sizeof(WorldVertex), v, GL_STREAM_DRAW);
-  gl.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  gl.BindVertexArray(0);
+  openBatch(BatchKey{FanKind::World, texture_.name, texture_.sample, blend_, depth_, lighting_,
+                     transformsVersion_, lighting_ ? materialVersion_ : 0});
+  for (int i = 0; i < 4; ++i)
+    worldFans_.push_back(
+        StreamWorldVertex{v[i].x, v[i].y, v[i].z, v[i].diffuse, v[i].u, v[i].v, texture_.layer});
 }
 
 void GlDevice::drawMeshSubset(MeshHandle mesh, uint32_t subset) {
-  auto it = meshes_.find(mesh);
-  if (it == meshes_.end()) return;
-  const GlMesh& m = it->second;
+  if (mesh == 0 || mesh > meshes_.size() || meshes_[mesh - 1].vao == 0) return;
+  const GlMesh& m = meshes_[mesh - 1];
   auto range = std::find_if(m.subsets.begin(), m.subsets.end(),
                             [subset](const SubsetRange& r) { return r.subset == subset; });
   if (range == m.subsets.end()) return;
-  gl.UseProgram(program_);
-  setWorldUniforms(lighting_);
-  bindTexture();
+  flush();
+  applyState(BatchKey{FanKind::World, texture_.name, texture_.sample, blend_, depth_, lighting_,
+                      transformsVersion_, materialVersion_},
+             true);
   // Missing vertex colours count as opaque white; lit, the alpha comes from
   // the material's diffuse colour instead.
   if (!m.hasColors) {
@@ -626,18 +1004,19 @@ void GlDevice::drawMeshSubset(MeshHandle mesh, uint32_t subset) {
     gl.VertexAttrib4f(ATTR_COLOR, 1.0f, 1.0f, 1.0f, alpha);
   }
   if (!m.hasTexCoords) gl.VertexAttrib2f(ATTR_TEXCOORD, 0.0f, 0.0f);
-  gl.BindVertexArray(m.vao);
+  gl.VertexAttrib3f(ATTR_LAYER, texture_.layer.layer, texture_.layer.scaleU, texture_.layer.scaleV);
+  bindVertexArray(m.vao);
+  ++drawCalls_;
   gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(range->count), GL_UNSIGNED_INT,
                   offsetPointer(range->first * sizeof(uint32_t)));
-  gl.BindVertexArray(0);
 }
 
 void GlDevice::readBackBuffer(std::vector<uint32_t>& out) {
+  flush();
   std::vector<uint32_t> rows(size_t{BACK_BUFFER_WIDTH} * BACK_BUFFER_HEIGHT);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, target_);
   gl.ReadPixels(0, 0, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                 rows.data());
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   // GL reads bottom up.
   out.resize(rows.size());
   for (int y = 0; y < BACK_BUFFER_HEIGHT; ++y) {
@@ -649,7 +1028,7 @@ void GlDevice::readBackBuffer(std::vector<uint32_t>& out) {
 
 class GlBackend final : public GraphicsBackend {
  public:
-  explicit GlBackend(SdlWindow& window) : window_(window) {}
+  GlBackend(SdlWindow& window, const GlOptions& options) : window_(window), options_(options) {}
 
   GraphicsDevice* createDevice(const DeviceSettings& settings) override {
     SDL_Window* w = window_.sdlWindow();
@@ -668,7 +1047,7 @@ class GlBackend final : public GraphicsBackend {
       gl = GlFunctions{};
       return nullptr;
     }
-    auto* device = new GlDevice(w, context, settings);
+    auto* device = new GlDevice(w, context, settings, options_);
     if (!device->init()) {
       delete device;
       return nullptr;
@@ -680,6 +1059,7 @@ class GlBackend final : public GraphicsBackend {
 
  private:
   SdlWindow& window_;
+  GlOptions options_;
 };
 
 }  // namespace
@@ -699,8 +1079,8 @@ PixelRect letterboxRect(int windowWidth, int windowHeight) {
                    static_cast<int>(outW), static_cast<int>(outH)};
 }
 
-std::unique_ptr<GraphicsBackend> createGlBackend(SdlWindow& window) {
-  return std::make_unique<GlBackend>(window);
+std::unique_ptr<GraphicsBackend> createGlBackend(SdlWindow& window, const GlOptions& options) {
+  return std::make_unique<GlBackend>(window, options);
 }
 
 bool readGlBackBuffer(GraphicsDevice& device, std::vector<uint32_t>& out) {
@@ -708,6 +1088,16 @@ bool readGlBackBuffer(GraphicsDevice& device, std::vector<uint32_t>& out) {
   if (!gl_device) return false;
   gl_device->readBackBuffer(out);
   return true;
+}
+
+bool glDrawsOffscreen(const GraphicsDevice& device) {
+  auto* gl_device = dynamic_cast<const GlDevice*>(&device);
+  return gl_device && gl_device->drawsOffscreen();
+}
+
+uint64_t glDrawCalls(const GraphicsDevice& device) {
+  auto* gl_device = dynamic_cast<const GlDevice*>(&device);
+  return gl_device ? gl_device->drawCalls() : 0;
 }
 
 }  // namespace platform

@@ -76,6 +76,20 @@ bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string* erro
   }
 }
 
+bool decodeTexture(const uint8_t* data, size_t size, uint32_t colorKey, Image& out, std::string* error) {
+  try {
+    if (data && startsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
+      return decodePngTexture(data, size, TextureForm{colorKey}, out, error);
+    }
+    if (!decodeImage(data, size, out, error)) return false;
+    applyColorKey(out, colorKey);
+    padToPowerOfTwo(out);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return image_detail::fail(error, "image: out of memory");
+  }
+}
+
 void applyColorKey(Image& image, uint32_t key) {
   for (uint32_t& p : image.pixels)
     if (p == key) p = 0;

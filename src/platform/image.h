@@ -20,6 +20,13 @@ struct Image {
 // false and, when error is given, says why.
 bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
 
+// An image as a texture takes it: decoded, every texel equal to colorKey
+// (ARGB) transparent black, and grown to power-of-two sides; the same as
+// decodeImage, applyColorKey and padToPowerOfTwo, made in one pass where the
+// format allows it (PNG).
+bool decodeTexture(const uint8_t* data, size_t size, uint32_t colorKey, Image& out,
+                   std::string* error = nullptr);
+
 // Every texel equal to key (ARGB) becomes transparent black (0).
 void applyColorKey(Image& image, uint32_t key);
 

@@ -14,7 +14,16 @@ namespace platform {
 inline constexpr uint32_t kMaxImageSide = 16384;
 inline constexpr uint64_t kMaxImagePixels = 64ull * 1024 * 1024;
 
+// What a texture needs of an image beyond decoding: texels equal to the key
+// made transparent black, and power-of-two sides (see decodeTexture).
+struct TextureForm {
+  uint32_t colorKey;
+};
+
 bool decodePng(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
+// A PNG decoded straight into that form, in the same pass.
+bool decodePngTexture(const uint8_t* data, size_t size, const TextureForm& form, Image& out,
+                      std::string* error = nullptr);
 bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
 // BMP files (14-byte file header) and bare DIBs (info header first).
 bool decodeBmp(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);

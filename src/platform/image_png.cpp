@@ -1,5 +1,5 @@
 // PNG through libpng, read from memory. Every colour type and bit depth is
-// expanded to 8-bit RGBA; libpng's errors longjmp back here.
+// expanded to 8-bit ARGB; libpng's errors longjmp back here.
 #include <png.h>
 
 #include <csetjmp>
@@ -12,7 +12,6 @@
 
 namespace platform {
 
-using image_detail::argb;
 using image_detail::fail;
 
 namespace {
@@ -39,13 +38,30 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
+// The picture is read straight into the image's pixels, in their final form:
+// libpng's transforms give bytes B, G, R, A on a little-endian machine
+// (A, R, G, B on a big-endian one), which is one 0xAARRGGBB word; a texture
+// form keys each row as it is made and lays the rows out at the grown width.
 // The buffers live in the caller, so that a longjmp out of libpng skips no
 // destructor here.
 struct PngBuffers {
-  std::vector<uint8_t> rgba;
+  Image image;
   std::vector<png_bytep> rows;
-  uint32_t width = 0, height = 0;
+  const TextureForm* form = nullptr;
 };
+
+uint32_t grownSide(uint32_t v) {
+  uint32_t p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+
+void keyRow(png_structp png, png_row_infop row, png_bytep data) {
+  const auto* form = static_cast<const TextureForm*>(png_get_user_transform_ptr(png));
+  auto* px = reinterpret_cast<uint32_t*>(data);
+  for (png_uint_32 x = 0; x < row->width; ++x)
+    if (px[x] == form->colorKey) px[x] = 0;
+}
 
 // 0 on success, 1 on a libpng error, 2 when the size is refused.
 int readPng(png_structp png, png_infop info, PngBuffers& buf) {
@@ -58,27 +74,39 @@ int readPng(png_structp png, png_infop info, PngBuffers& buf) {
   if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
       static_cast<uint64_t>(width) * height > kMaxImagePixels)
     return 2;
+  const uint32_t stride = buf.form ? grownSide(width) : width;
+  const uint32_t rows = buf.form ? grownSide(height) : height;
+  if (static_cast<uint64_t>(stride) * rows > kMaxImagePixels) return 2;
   const int colorType = png_get_color_type(png, info);
   png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
   png_set_strip_16(png);
   if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  png_set_bgr(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);  // no effect when alpha is present
+#else
+  png_set_swap_alpha(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_BEFORE);
+#endif
+  if (buf.form) {
+    png_set_read_user_transform_fn(png, keyRow);
+    png_set_user_transform_info(png, const_cast<TextureForm*>(buf.form), 0, 0);
+  }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "unexpected row size");
-  buf.width = width;
-  buf.height = height;
-  buf.rgba.resize(static_cast<size_t>(width) * height * 4);
+  buf.image.width = stride;
+  buf.image.height = rows;
+  buf.image.pixels.assign(static_cast<size_t>(stride) * rows, 0);
   buf.rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) buf.rows[y] = &buf.rgba[static_cast<size_t>(y) * width * 4];
+  for (png_uint_32 y = 0; y < height; ++y)
+    buf.rows[y] = reinterpret_cast<png_bytep>(&buf.image.pixels[static_cast<size_t>(y) * stride]);
   png_read_image(png, buf.rows.data());
   png_read_end(png, nullptr);
   return 0;
 }
 
-}  // namespace
-
-bool decodePng(const uint8_t* data, size_t size, Image& out, std::string* error) {
+bool readPngInto(const uint8_t* data, size_t size, Image& out, std::string* error, const TextureForm* form) {
   if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return fail(error, "PNG: bad signature");
   PngSource src{data, size, 0, {}};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, onError, onWarning);
@@ -90,6 +118,7 @@ bool decodePng(const uint8_t* data, size_t size, Image& out, std::string* error)
   }
   png_set_read_fn(png, &src, readFromMemory);
   PngBuffers buf;
+  buf.form = form;
   int result = 1;
   try {
     result = readPng(png, info, buf);
@@ -99,21 +128,19 @@ bool decodePng(const uint8_t* data, size_t size, Image& out, std::string* error)
   png_destroy_read_struct(&png, &info, nullptr);
   if (result == 2) return fail(error, "PNG: image size refused");
   if (result != 0) return fail(error, std::string("PNG: ") + src.message);
-
-  Image img;
-  try {
-    img.width = buf.width;
-    img.height = buf.height;
-    img.pixels.resize(static_cast<size_t>(buf.width) * buf.height);
-    for (size_t i = 0; i < img.pixels.size(); ++i) {
-      const uint8_t* p = &buf.rgba[i * 4];
-      img.pixels[i] = argb(p[3], p[0], p[1], p[2]);
-    }
-  } catch (const std::bad_alloc&) {
-    return fail(error, "PNG: out of memory");
-  }
-  out = std::move(img);
+  out = std::move(buf.image);
   return true;
+}
+
+}  // namespace
+
+bool decodePng(const uint8_t* data, size_t size, Image& out, std::string* error) {
+  return readPngInto(data, size, out, error, nullptr);
+}
+
+bool decodePngTexture(const uint8_t* data, size_t size, const TextureForm& form, Image& out,
+                      std::string* error) {
+  return readPngInto(data, size, out, error, &form);
 }
 
 }  // namespace platform

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/decode_ahead.h"
+
 namespace platform {
 
 namespace {
 
-constexpr int OUTPUT_RATE = 44100;
+constexpr int OUTPUT_RATE = AUDIO_DEVICE_RATE;
 constexpr Uint16 OUTPUT_CHUNK_FRAMES = 1024;
 // All buffers of one device together (about 25 minutes at 44.1 kHz).
 constexpr uint64_t DEVICE_FRAMES_MAX = uint64_t{1} << 26;
@@ -64,7 +66,7 @@ class SdlAudioDevice final : public AudioDevice {
   AudioBufferHandle createBuffer(const PcmFormat& format, const uint8_t* samples,
                                  size_t byteCount) override {
     Voice v;
-    if (!convertToStereo16(format, samples, byteCount, rate_, v.samples)) return 0;
+    if (!convertToStereo16Ahead(format, samples, byteCount, rate_, v.samples)) return 0;
     v.frames = static_cast<uint32_t>(v.samples.size() / 2);
     v.sourceFrames = static_cast<uint32_t>(byteCount / pcmFrameBytes(format));
     v.sourceRate = format.sampleRate;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,8 +60,23 @@ bool SdlWindow::create(const char* titleUtf8, int clientWidth, int clientHeight)
   }
   clientWidth_ = clientWidth;
   clientHeight_ = clientHeight;
-  window_ = SDL_CreateWindow(titleUtf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  // The graphics device draws straight into the window: 8 bits a colour and
+  // a 24-bit depth buffer. Where that cannot be had, SDL's defaults, and the
+  // device draws offscreen.
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // unused; keeps GLX from a 32-bit depth buffer
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
+  window_ = SDL_CreateWindow(titleUtf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                             clientHeight, flags);
+  if (!window_) {
+    SDL_GL_ResetAttributes();
+    window_ = SDL_CreateWindow(titleUtf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                               clientHeight, flags);
+  }
   if (!window_) {
     std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
     return false;
@@ -99,6 +115,15 @@ void SdlWindow::place(bool windowed) {
     SDL_SetWindowSize(window_, clientWidth_, clientHeight_);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   } else {
+    // Over the whole display and above the other windows. The window is
+    // moved and sized itself first: without a window manager nothing acts
+    // on the full-screen request, and the window would stay 640 x 480 while
+    // SDL takes it for the display's size.
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0) {
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    }
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
   }

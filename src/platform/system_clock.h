@@ -1,4 +1,5 @@
-// The real clock: the monotonic clock in milliseconds, truncated to 32 bits.
+// The real clock: the monotonic clock, in microseconds and in milliseconds
+// truncated to 32 bits.
 #pragma once
 
 #include "platform/clock.h"
@@ -8,9 +9,17 @@ namespace platform {
 class SystemClock final : public Clock {
  public:
   uint32_t nowMs() override;
-  void sleepMs(uint32_t ms) override;
+  uint64_t nowUs() override;
+  void sleepUntilUs(uint64_t us) override;
   void relax() override;
   uint32_t wallSeconds() override;
+  // The thread's timer slack down to a microsecond while the game runs, so
+  // sleeps end close to their deadline.
+  void beginTimerPeriod() override;
+  void endTimerPeriod() override;
+
+ private:
+  long savedSlackNs_ = -1;
 };
 
 }  // namespace platform

@@ -50,6 +50,13 @@ void keepCameraFixed(CameraWork* work);
 void updateFrustumPlanes();
 // 0 when the sphere lies wholly outside one of the six planes, else 1.
 int isSphereInView(float x, float y, float z, float radius);
+// A box around the centres that isSphereInView can pass for a sphere of
+// this radius, with y between yMin and yMax: on entry box holds x from
+// box[0] to box[1] and z from box[2] to box[3] to look within; on return the
+// part of it where such centres can lie, a little larger than exactly. 0 when
+// no centre can (the caller may then skip every test); the whole box is kept
+// when the planes bound nothing.
+int sphereInViewBox(float radius, float yMin, float yMax, float box[4]);
 // The position of the walker in slot 0 when that slot is live; else the
 // point is left as it was.
 void copyLeaderPosition(platform::Vec3* out);

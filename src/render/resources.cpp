@@ -5,6 +5,7 @@
 
 #include "core/archive.h"
 #include "core/util.h"
+#include "platform/decode_ahead.h"
 #include "platform/image.h"
 #include "platform/xfile.h"
 #include "render/device.h"
@@ -71,9 +72,7 @@ int loadTextureFromPack(platform::TextureHandle* out, int entry) {
   const uint8_t* bytes = getDataArchiveEntry(entry, &size);
   if (!bytes) return 0;
   platform::Image image;
-  if (!platform::decodeImage(bytes, size, image)) return 0;
-  platform::applyColorKey(image, TEXTURE_COLOR_KEY);
-  platform::padToPowerOfTwo(image);
+  if (!platform::decodeTextureAhead(bytes, size, TEXTURE_COLOR_KEY, image)) return 0;
   *out = g_device->createTexture(image);
   return *out ? 1 : 0;
 }

@@ -212,6 +212,19 @@ TEST_F(ShellTest, FrameLastsSeventeenMilliseconds) {
   }
 }
 
+TEST_F(ShellTest, FrameEndsAsTheMillisecondCountTurnsAndSpinsOnlyItsLastFraction) {
+  bootAndClear();
+  // A frame that starts late in its millisecond still ends when the count
+  // reaches 17 past its start: 16.1 ms later.
+  game.clock.now = 3000;
+  game.clock.subUs = 900;
+  const unsigned long spinsBefore = game.clock.spins;
+  ASSERT_EQ(game.step(1), 1);
+  EXPECT_EQ(game.clock.now, 3017u);
+  EXPECT_EQ(game.clock.subUs, 0u);
+  EXPECT_LE(game.clock.spins - spinsBefore, FRAME_SPIN_US / platform::FakeClock::RELAX_US);
+}
+
 TEST_F(ShellTest, KeysArePolledAtTheStartOfTheUpdate) {
   // Return goes down in frame 2 and stays down through frame 4.
   for (uint32_t f = 2; f <= 4; ++f) game.holdKeysInFrame(f, {KEY_RETURN});

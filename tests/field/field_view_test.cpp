@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/task_pool.h"
 #include "core/task_slots.h"
+#include "core/util.h"
 #include "field/field_view.h"
 #include "field_test_util.h"
 #include "render/camera.h"
@@ -184,6 +186,64 @@ TEST_F(FieldViewDraw, BlocksOutOfViewDrawNothing) {
   for (const Quad& q : seen) {
     if (!q.vertical()) {
       EXPECT_TRUE(isSphereInView(q.minX + 1.0f, q.maxY - 2.0f, q.maxZ - 1.0f, CELL_VIEW_RADIUS));
+    }
+  }
+}
+
+// Only the cells within the camera's reach are walked; what they draw is
+// what walking every cell of the map draws, in the same order.
+TEST_F(FieldViewDraw, TheCellsInReachDrawWhatTheWholeMapDraws) {
+  const int n = 200;
+  std::vector<std::string> rows(n, std::string(n, '.'));
+  const char pattern[] = "..g.#~:^B.g~~.#";
+  uint32_t state = 7;
+  for (std::string& row : rows)
+    for (char& c : row) {
+      state = state * 214013u + 2531011u;
+      c = pattern[(state >> 16) % (sizeof pattern - 1)];
+    }
+  loadRows(rows);
+  auto logOf = [this](auto draw) {
+    h.graphics.clearLog();
+    draw();
+    return h.graphics.draws;
+  };
+  struct View {
+    platform::Vec3 target;
+    float heading, eyeHeight;
+  };
+  const View views[] = {
+      {{0.0f, 0.15f, 0.0f}, 270.0f, 60.0f},      // the middle, as on the field
+      {{-199.0f, 0.15f, 199.0f}, 270.0f, 60.0f},  // the first cell
+      {{199.0f, 0.15f, -199.0f}, 270.0f, 60.0f},  // the last one
+      {{-210.0f, 0.15f, 0.0f}, 270.0f, 60.0f},    // beyond the west edge
+      {{40.0f, 0.15f, -30.0f}, 45.0f, 60.0f},     // turned
+      {{40.0f, 0.15f, -30.0f}, 180.0f, 8.0f},     // low, looking far along the ground
+      {{0.0f, 0.15f, 0.0f}, 90.0f, -30.0f},       // from below
+  };
+  for (const View& v : views) {
+    SCOPED_TRACE(testing::Message() << v.target.x << ", " << v.target.z << " heading " << v.heading
+                                    << " eye height " << v.eyeHeight);
+    platform::Vec3 eye{0.0f, v.eyeHeight, 0.0f};
+    polarOffset(&eye.x, &eye.z, v.target.x, v.target.z, v.heading, CAMERA_DISTANCE);
+    setViewAndProjection(v.target, eye);
+    updateFrustumPlanes();
+    for (float level : {-2.0f, -1.0f, 0.0f}) {
+      std::vector<RecordedDraw> reach = logOf([&] { drawMapTiles(level); });
+      std::vector<RecordedDraw> whole = logOf([&] {
+        const float w = float(n), hh = float(n);
+        for (int r = 0; r < n; ++r)
+          for (int c = 0; c < n; ++c)
+            if (rows[r][c] == '~' || rows[r][c] == ':') drawWaterCell(-w + 2.0f * float(c), level, hh - 2.0f * float(r));
+        for (int r = 0; r < n; ++r)
+          for (int c = 0; c < n; ++c)
+            if (rows[r][c] != '~') drawCellBlock(-w + 2.0f * float(c), hh - 2.0f * float(r), r, c);
+      });
+      ASSERT_EQ(reach.size(), whole.size()) << "level " << level;
+      for (size_t i = 0; i < reach.size(); ++i) {
+        ASSERT_EQ(reach[i].texture, whole[i].texture) << i;
+        ASSERT_EQ(std::memcmp(reach[i].world, whole[i].world, sizeof reach[i].world), 0) << i;
+      }
     }
   }
 }

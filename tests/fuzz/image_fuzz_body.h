@@ -24,5 +24,12 @@ inline int fuzzImageDecoder(bool (*decode)(const uint8_t*, size_t, platform::Ima
     std::abort();
   platform::applyColorKey(img, 0xFF00FF00u);
   platform::padToPowerOfTwo(img);
+  // The texture form in one pass must be the same picture (from the same
+  // decoder: only the format detection picks the one decodeTexture uses).
+  platform::Image texture;
+  if (decode == &platform::decodeImage &&
+      (!platform::decodeTexture(data, size, 0xFF00FF00u, texture) || texture.width != img.width ||
+       texture.height != img.height || texture.pixels != img.pixels))
+    std::abort();
   return 0;
 }

@@ -517,6 +517,69 @@ TEST_F(GlScreenshot, MalformedResourcesAreRefused) {
   EXPECT_EQ(pixel(320, 240), BACKGROUND);
 }
 
+// The window's own framebuffer is drawn into whenever it is the back
+// buffer's size and depth; the offscreen one gives the same pixels. (The
+// world quads are untextured and lie in no common plane: GL leaves a
+// texel or an edge that falls exactly on a pixel centre to the driver,
+// which may settle it one way in a window and the other in a framebuffer
+// of its own.)
+TEST_F(GlScreenshot, TheWindowIsDrawnStraightAndLooksAsOffscreen) {
+  EXPECT_FALSE(platform::glDrawsOffscreen(dev()));
+  auto drawScene = [this](std::vector<uint32_t>& out) {
+    platform::TextureHandle sheet = dev().createTexture(testSheet());
+    ASSERT_NE(sheet, 0u);
+    platform::MeshHandle mesh = dev().createMesh(twoSquares(true, 0xC0FF8000));
+    ASSERT_NE(mesh, 0u);
+    dev().clear(BACKGROUND, 1.0f);
+    setCamera(lookAt({0.0f, 1.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}),
+              perspective(3.14159265f / 4.0f, 4.0f / 3.0f, 1.0f, 100.0f));
+    dev().setRenderState(platform::RenderState::Lighting, false);
+    for (int i = 0; i < 40; ++i) {
+      // Runs of fans that share everything, broken by texture, transform,
+      // blending and depth changes, and meshes between them.
+      dev().setTransform(platform::TransformKind::World, translation(0.1f * float(i % 7), 0.0f, 0.0f));
+      WorldVertex q[4];
+      // Each at its own depth: no two surfaces in one plane.
+      worldSquare(q, {float(i % 9) - 4.0f, float(i / 9) - 2.0f, 0.37f + 0.13f * float(i)}, 0.6f,
+                  i % 3 ? 0x80FFC040u - uint32_t(i) : 0xC040C0FFu);
+      dev().setTexture(0);
+      dev().drawWorldFan(q);
+      dev().setRenderState(platform::RenderState::AlphaBlend, i % 4 != 0);
+      dev().setRenderState(platform::RenderState::DepthTest, i % 6 != 0);
+      drawScreenRect(dev(), {float(10 * i), float(5 * i), float(10 * i + 32), float(5 * i + 16)},
+                     {8, 4, 40, 20}, 0xC0FFFFFFu, i % 2 ? sheet : 0);
+      if (i % 10 == 0) dev().drawMeshSubset(mesh, uint32_t(i / 10 % 2));
+    }
+    dev().setRenderState(platform::RenderState::AlphaBlend, true);
+    dev().setRenderState(platform::RenderState::DepthTest, true);
+    ASSERT_TRUE(platform::readGlBackBuffer(dev(), out));
+    dev().releaseMesh(mesh);
+    dev().releaseTexture(sheet);
+  };
+  std::vector<uint32_t> direct, offscreen;
+  drawScene(direct);
+
+  backend_->destroyDevice(device_);
+  backend_ = platform::createGlBackend(window_, platform::GlOptions{true, true});
+  device_ = backend_->createDevice(platform::DeviceSettings{true, false, true, 0});
+  ASSERT_NE(device_, nullptr);
+  EXPECT_TRUE(platform::glDrawsOffscreen(dev()));
+  drawScene(offscreen);
+  { FILE* f = fopen("/tmp/x/direct.raw", "wb"); fwrite(direct.data(), 4, direct.size(), f); fclose(f); }
+  { FILE* f = fopen("/tmp/x/offscreen.raw", "wb"); fwrite(offscreen.data(), 4, offscreen.size(), f); fclose(f); }
+  ASSERT_EQ(direct.size(), offscreen.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < direct.size(); ++i) { if (direct[i] != offscreen[i] && differ < 8) printf("%zu,%zu %08x %08x\n", i % 640, i / 640, direct[i], offscreen[i]); differ += direct[i] != offscreen[i]; }
+  EXPECT_EQ(differ, 0u);
+
+  // A 16-bit depth buffer is not the window's: that takes the offscreen one.
+  backend_->destroyDevice(device_);
+  backend_ = platform::createGlBackend(window_);
+  device_ = backend_->createDevice(platform::DeviceSettings{true, false, false, 0});
+  ASSERT_NE(device_, nullptr);
+  EXPECT_TRUE(platform::glDrawsOffscreen(dev()));
+}
+
 TEST(GlLetterbox, KeepsTheAspectAndCentres) {
   struct Case {
     int w, h;

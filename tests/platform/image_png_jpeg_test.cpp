@@ -81,7 +81,8 @@ PngSpec pngSpec(uint32_t w, uint32_t h, int colorType, int bitDepth) {
   return s;
 }
 
-TEST(PngDecoder, DecodesEveryColourTypeAndDepth) {
+// Files of every colour type and depth with the pixels they hold.
+std::vector<GoodCase> pngCases() {
   std::vector<GoodCase> cases;
   cases.push_back({"RGBA 8", encodePng(pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8), {{255, 0, 0, 255, 0, 255, 0, 128}, {0, 0, 255, 0, 0x33, 0x66, 0x99, 1}}),
                    2, 2, {0xFFFF0000u, 0x8000FF00u, 0x000000FFu, 0x01336699u}});
@@ -135,7 +136,38 @@ TEST(PngDecoder, DecodesEveryColourTypeAndDepth) {
     }
     cases.push_back({"interlaced RGBA", encodePng(s, rows), 11, 9, px});
   }
-  expectAllDecode(cases);
+  return cases;
+}
+
+TEST(PngDecoder, DecodesEveryColourTypeAndDepth) { expectAllDecode(pngCases()); }
+
+// A texture's form straight from the decoder: keyed and grown in the same
+// pass, as decoding, keying and growing one after the other make it.
+TEST(PngDecoder, TextureFormIsTheImageKeyedAndGrown) {
+  std::vector<GoodCase> cases = pngCases();
+  {
+    // Opaque pure green here and there, in an interlaced picture of odd sides.
+    PngSpec s = pngSpec(13, 7, PNG_COLOR_TYPE_RGB, 8);
+    s.interlaced = true;
+    std::vector<std::vector<uint8_t>> rows(7);
+    for (uint32_t y = 0; y < 7; ++y)
+      for (uint32_t x = 0; x < 13; ++x) {
+        const bool green = (x * 7 + y * 3) % 5 == 0;
+        rows[y].insert(rows[y].end(), {static_cast<uint8_t>(green ? 0 : x * 9), static_cast<uint8_t>(green ? 255 : 255 - y),
+                                       static_cast<uint8_t>(green ? 0 : 1)});
+      }
+    cases.push_back({"keyed texels", encodePng(s, rows), 13, 7, {}});
+  }
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Image want;
+    ASSERT_TRUE(platform::decodeImage(c.file.data(), c.file.size(), want));
+    platform::applyColorKey(want, 0xFF00FF00u);
+    platform::padToPowerOfTwo(want);
+    platform::Image got;
+    ASSERT_TRUE(platform::decodeTexture(c.file.data(), c.file.size(), 0xFF00FF00u, got));
+    EXPECT_TRUE(sameImage(got, want.width, want.height, want.pixels));
+  }
 }
 
 // A copy of a PNG with its IHDR width and height replaced, CRC mended.

@@ -2,6 +2,7 @@
 // samples to the device's format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "harness/test_sounds.h"
@@ -183,3 +184,51 @@ TEST(AudioConversion, TableOfFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+// The conversion as a plain formula: output frame j reads source position
+// j * inRate / outRate, interpolated with a divide.
+std::vector<int16_t> plainConversion(const platform::PcmFormat& f, const Bytes& s, uint32_t outRate) {
+  const uint64_t frameBytes = f.channels * (f.bitsPerSample / 8u);
+  const uint64_t inFrames = s.size() / frameBytes, inRate = f.sampleRate;
+  const uint64_t outFrames = (inFrames * outRate + inRate - 1) / inRate;
+  auto at = [&](uint64_t frame, int c) -> int64_t {
+    const uint64_t index = frame * f.channels + (f.channels == 1 ? 0 : uint64_t(c));
+    if (f.bitsPerSample == 8) return (int64_t{s[index]} - 128) * 256;
+    return static_cast<int16_t>(static_cast<uint16_t>(s[2 * index] | (s[2 * index + 1] << 8)));
+  };
+  std::vector<int16_t> out;
+  for (uint64_t j = 0; j < outFrames; ++j) {
+    const uint64_t i = j * inRate / outRate, next = std::min(i + 1, inFrames - 1);
+    const int64_t frac = int64_t(j * inRate % outRate);
+    for (int c = 0; c < 2; ++c)
+      out.push_back(static_cast<int16_t>(at(i, c) + (at(next, c) - at(i, c)) * frac / int64_t(outRate)));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(AudioConversion, MatchesThePlainFormulaAtEveryRate) {
+  uint32_t state = 99;
+  Bytes noise(6000);
+  for (uint8_t& b : noise) {
+    state = state * 214013u + 2531011u;
+    b = static_cast<uint8_t>(state >> 16);
+  }
+  // Full-scale steps too, where (b - a) * frac is largest.
+  for (size_t i = 0; i < 400; ++i) noise[i] = (i / 2) % 2 ? 0xFF : (i % 2 ? 0x7F : 0x00);
+  for (uint32_t inRate : {8000u, 11025u, 22050u, 44100u, 48000u, 100u, 200000u})
+    for (uint32_t outRate : {44100u, 48000u, 22050u, 96000u, 192000u, 200000u, 7u})
+      for (uint16_t bits : {uint16_t{8}, uint16_t{16}})
+        for (uint16_t channels : {uint16_t{1}, uint16_t{2}}) {
+          const platform::PcmFormat f{channels, inRate, bits};
+          // Short enough for every pair to stay within the length limit.
+          const Bytes s(noise.begin(), noise.begin() + (inRate < 1000 ? 40 : 6000));
+          std::vector<int16_t> out;
+          ASSERT_TRUE(platform::convertToStereo16(f, s.data(), s.size(), outRate, out));
+          ASSERT_EQ(out, plainConversion(f, s, outRate))
+              << inRate << " to " << outRate << " Hz, " << bits << "-bit, " << channels << " channels";
+        }
+}

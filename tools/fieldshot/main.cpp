@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The title screen that start-up opened would cover the field.
+  killAllTasks();
   g_currentMap = argc > 3 ? std::atoi(argv[3]) : 0;
   if (!loadMapFromPack(MAP_PACK_FILE)) {
     std::fprintf(stderr, "fieldshot: %s\n", MAP_LOAD_FAIL_TEXT);

@@ -85,7 +85,8 @@ class DataAndSaveFiles final : public platform::Files {
 
 }  // namespace
 
-GlGame::GlGame(const char* dataDir, const platform::KeyScript* keys, const char* saveDir) {
+GlGame::GlGame(const char* dataDir, const platform::KeyScript* keys, const char* saveDir,
+               const platform::GlOptions& options) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SDL_SetMainReady();
   if (!saveDir) {
@@ -98,7 +99,7 @@ GlGame::GlGame(const char* dataDir, const platform::KeyScript* keys, const char*
   platform::g_platform.window = scripted_ ? scripted_.get() : &window_;
   platform::g_platform.clock = &clock_;
   platform::g_platform.files = files_.get();
-  graphics_ = platform::createGlBackend(window_);
+  graphics_ = platform::createGlBackend(window_, options);
   platform::g_platform.graphics = graphics_.get();
   platform::g_platform.audio = &audio_;
 }

@@ -25,9 +25,12 @@ class GlGame {
   // counted from start-up) instead of the keyboard, and message boxes go to
   // stderr (the Japanese ones are also drawn in the game). Save files are
   // read and written in saveDir; without one, in a fresh temporary
-  // directory removed at the end.
+  // directory removed at the end. The tools draw offscreen, so that the
+  // back buffer can be read after the frame's present; the window's
+  // framebuffer is what the game uses.
   explicit GlGame(const char* dataDir, const platform::KeyScript* keys = nullptr,
-                  const char* saveDir = nullptr);
+                  const char* saveDir = nullptr,
+                  const platform::GlOptions& options = platform::GlOptions{true, true});
   ~GlGame();
   GlGame(const GlGame&) = delete;
   GlGame& operator=(const GlGame&) = delete;
