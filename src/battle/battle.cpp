@@ -9,6 +9,7 @@
 #include "battle/escape.h"
 #include "battle/guard_warp.h"
 #include "battle/magic.h"
+#include "battle/negotiate.h"
 #include "battle/popups.h"
 #include "battle/spell_visuals.h"
 #include "battle/team_swap.h"
@@ -301,6 +302,7 @@ void registerBattleHooks() {
   registerGuardAndWarpCommands();
   registerItemCommand();
   registerSpellCommand();
+  registerNegotiateCommand();
   registerEscapeCommand();
   registerTeamSwitchCommand();
   registerTeamReturnCommand();
