@@ -3,6 +3,7 @@
 // the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,9 @@ class Replay : public ::testing::Test {
   // one monster (一角獣, no weapon to flee or call for help with) that acts
   // first and strikes ペリナール.
   static constexpr uint32_t BATTLE_SEED = 90;
+  // The seed of the auto battle: the first battle is six monsters, and the
+  // party acts first.
+  static constexpr uint32_t AUTO_BATTLE_SEED = 12348;
   // The script's keys, or only those of its lines before `cut` when given.
   void play(const char* scriptName, const char* cut = nullptr) {
     platform::KeyScript script;
@@ -540,6 +544,45 @@ TEST_F(Replay, TheCampMenusHealEquipCastReorderAndTheWalkGoesOn) {
     EXPECT_EQ(mesh, g_meshes[g_partyTable[i].modelId].mesh) << "walker " << i;
   }
   EXPECT_EQ(g_monsterRoster[0].inUse, 1u);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+// Auto battle chosen on the first party turn fights a battle of six to its
+// end: no party turn opens the command menu again, the last monster calls
+// for help, and the help's reward counts twice.
+TEST_F(Replay, AnAutoBattleIsFoughtToTheEndByTheTactics) {
+  h.clock.wall = AUTO_BATTLE_SEED;
+  play("auto_battle.keys");
+  runTo(425);
+  ASSERT_EQ(unitsOnSide(SIDE_MONSTERS), 6);
+  uint32_t gold = 0;
+  for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+    if (BattleUnit* u = unitInSlot(s); u && u->record.side == SIDE_MONSTERS) {
+      u->record.hp = u->record.hpMax = 150;  // tougher: no spell ends it at once
+      gold += u->record.gold;
+    }
+  runTo(524);
+  ASSERT_NE(battleState(), nullptr);
+  EXPECT_EQ(battleState()->autoBattle, 1u);
+  int mostMonsters = 0;
+  bool helpCame = false, menuOpened = false;
+  while (battleState() && battleState()->alive && g_frameCounter < 3138) {
+    runTo(g_frameCounter + 1);
+    for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+      if (const BattleUnit* u = unitInSlot(s)) {
+        menuOpened = menuOpened || u->state == runCommandMenu;
+        helpCame = helpCame || (u->record.side == SIDE_MONSTERS && u->position.z > 18.0f);
+      }
+    mostMonsters = std::max(mostMonsters, unitsOnSide(SIDE_MONSTERS));
+  }
+  EXPECT_FALSE(menuOpened);
+  EXPECT_TRUE(helpCame);
+  EXPECT_LE(mostMonsters, 6);
+  runTo(3150);
+  EXPECT_TRUE(fieldRuns());
+  const uint32_t help = g_monsterTable[0].gold;  // a copy of 精霊
+  EXPECT_EQ(g_gold, START_GOLD + gold + 2 * help);
+  for (int i = 0; i < g_partyCount; ++i) EXPECT_GT(g_partyTable[i].hp, 0) << i;
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
