@@ -10,8 +10,10 @@
 #include "battle/guard_warp.h"
 #include "battle/magic.h"
 #include "battle/negotiate.h"
+#include "battle/party_tactics.h"
 #include "battle/popups.h"
 #include "battle/spell_visuals.h"
+#include "battle/spin_attack.h"
 #include "battle/team_swap.h"
 #include "battle/team_switch.h"
 #include "battle/turn_flow.h"
@@ -306,6 +308,8 @@ void registerBattleHooks() {
   registerEscapeCommand();
   registerTeamSwitchCommand();
   registerTeamReturnCommand();
+  registerAutoBattleCommand();
+  registerSpinAttackCommand();
   registerEventCommand(OP_SCRIPTED_BATTLE, handleScriptedBattleOp, waitBattleEnd);
   registerEventCommand(OP_EVENT_BATTLE, startEventBattle, waitBattleEnd);
   registerEventCommand(OP_SCRIPT_SPARKLE, scriptSparkle, nullptr);
