@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "battle/arena.h"
 #include "battle/battle_menu.h"
@@ -14,6 +15,7 @@
 #include "core/task_slots.h"
 #include "core/util.h"
 #include "render/camera.h"
+#include "render/message_window.h"
 #include "render/resources.h"
 #include "sound/sound.h"
 
@@ -50,6 +52,23 @@ inline void clearSounds() {
 inline void fillSharedSlots() {
   for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
     if (TaskSlot* slot = takeTaskSlot(s)) startTask(slot, GROUP_FLOOR_TRIGGER, nullptr, nullptr);
+}
+
+// The open message window, or null.
+inline const MessageWindowWork* openMessage() {
+  return g_taskPool[SLOT_MESSAGE_WINDOW].inUse ? taskWork<MessageWindowWork>(&g_taskPool[SLOT_MESSAGE_WINDOW])
+                                              : nullptr;
+}
+// The codes of the first line queued in the open message window, up to its
+// end; empty without a window.
+inline std::vector<uint32_t> queuedMessageCodes() {
+  std::vector<uint32_t> out;
+  if (const MessageWindowWork* w = openMessage())
+    for (uint32_t c : w->queuedLines[0].codes) {
+      if (c == 0) break;
+      out.push_back(c);
+    }
+  return out;
 }
 
 inline int tasksOfGroup(uint32_t group) {

@@ -1,10 +1,11 @@
-// playshot [--saves <dir>] <data dir> <key script> <out dir> <frame>:<name> ...:
-// starts the game from start-up on the OpenGL backend (SDL's offscreen
-// driver unless another is picked) with the keys of the script instead of
-// the keyboard, and saves the picture after each listed frame as
-// <out dir>/<name>.png. Save files are read and written in the --saves
-// directory, or in a temporary one removed at the end; never in the data
-// directory.
+// playshot [--saves <dir>] [--seed <n>] <data dir> <key script> <out dir>
+// <frame>:<name> ...: starts the game from start-up on the OpenGL backend
+// (SDL's offscreen driver unless another is picked) with the keys of the
+// script instead of the keyboard, and saves the picture after each listed
+// frame as <out dir>/<name>.png. Save files are read and written in the
+// --saves directory, or in a temporary one removed at the end; never in the
+// data directory. --seed starts the run from another random seed, as a
+// replay test that sets the harness clock does.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,14 +19,17 @@
 
 int main(int argc, char** argv) {
   const char* saveDir = nullptr;
-  if (argc > 2 && std::string(argv[1]) == "--saves") {
-    saveDir = argv[2];
+  const char* seed = nullptr;
+  while (argc > 2 && (std::string(argv[1]) == "--saves" || std::string(argv[1]) == "--seed")) {
+    (std::string(argv[1]) == "--saves" ? saveDir : seed) = argv[2];
     argc -= 2;
     argv += 2;
   }
-  if (argc < 5) {
+  char* seedEnd = nullptr;
+  const unsigned long seedValue = seed ? std::strtoul(seed, &seedEnd, 10) : shot::SCRIPTED_SEED;
+  if (argc < 5 || (seed && (*seed == '\0' || *seedEnd != '\0' || seedValue > 0xFFFFFFFFul))) {
     std::fprintf(stderr,
-                 "usage: playshot [--saves <dir>] <data dir> <key script> <out dir> "
+                 "usage: playshot [--saves <dir>] [--seed <n>] <data dir> <key script> <out dir> "
                  "<frame>:<name> ...\n");
     return 2;
   }
@@ -51,6 +55,7 @@ int main(int argc, char** argv) {
   }
 
   shot::GlGame game(argv[1], &script, saveDir);
+  game.seed = static_cast<uint32_t>(seedValue);
   if (!game.start()) {
     std::fprintf(stderr, "playshot: the game did not start\n");
     return 1;
