@@ -13,6 +13,8 @@
 #include "battle/battle_test_util.h"
 #include "core/keyboard.h"
 #include "core/task_slots.h"
+#include "core/util.h"
+#include "render/camera.h"
 #include "render/message_window.h"
 #include "render/resources.h"
 #include "sound/sound.h"
@@ -74,6 +76,15 @@ inline int tasksOfGroup(uint32_t group) {
   for (int s = 0; s < TASK_SLOT_COUNT; ++s)
     if (g_taskPool[s].inUse && g_taskPool[s].group == group) ++n;
   return n;
+}
+
+// The battle's own view without a battle task: the camera 20 behind the
+// centre, 60 up, so that the view tests of shots and effects hold.
+inline void setBattleView() {
+  float ex, ez;
+  polarOffset(&ex, &ez, 0, 0, 270, 20);
+  setViewAndProjection(platform::Vec3{0, 0, 0}, platform::Vec3{ex, 60, ez});
+  updateFrustumPlanes();
 }
 
 // A model size for the duration of a test.
