@@ -8,7 +8,8 @@
 //
 // NV_BALANCE_LEVELS="20-40" (or "20,23,26") prints the table for those
 // levels instead, NV_BALANCE_SEEDS=n changes the number of seeds; both are
-// for choosing the levels and assert nothing.
+// for choosing the levels and assert nothing; NV_BALANCE_FILE reads another
+// table in place of levels.txt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,7 +93,8 @@ class Balance : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(balance::parseLevels(readFile(NV_LEVELS_FILE), &levels, &error)) << error;
+    const char* file = std::getenv("NV_BALANCE_FILE");
+    ASSERT_TRUE(balance::parseLevels(readFile(file ? file : NV_LEVELS_FILE), &levels, &error)) << error;
     for (const char* name : {"data.dat", "mappack.dat", "epack.dat"}) {
       const std::string bytes = readFile(std::string(NV_DATA_DIR) + "/" + name);
       ASSERT_FALSE(bytes.empty()) << name;
@@ -193,11 +195,14 @@ class Balance : public ::testing::Test {
   }
 
   // A fresh battle of the fight at the level with the seed.
+  // The party's growth and the battle draw from seeds of their own, so a
+  // seed sets up the same monsters on the same cells at every level.
   void setUpBattle(const Fight& fight, int32_t level, int seed) {
     killAllTasks();
-    seedRandom(static_cast<uint32_t>(seed) * 7919u + static_cast<uint32_t>(level) * 131u +
-               static_cast<uint32_t>(fight.id) * 17u + (fight.boss ? 1000003u : 0u));
+    const uint32_t s = static_cast<uint32_t>(seed);
+    seedRandom(s * 7919u + static_cast<uint32_t>(level) * 131u);
     buildParty(level);
+    seedRandom(s * 104729u + static_cast<uint32_t>(fight.id) * 17u + (fight.boss ? 1000003u : 0u));
     startFight(fight);
   }
 
