@@ -1,6 +1,6 @@
 // The game's balance: the party of a new game, levelled by the level-up rule
 // and wearing the gear it would own by then (data/maps/levels.txt), fights
-// the random battles of each encounter kind and each boss alone, over a
+// by auto battle the random battles of each encounter kind and each boss alone, over a
 // fixed list of seeds, on the data set. The table of win rates is printed;
 // the intended levels of levels.txt must hold: at the level the party wins
 // at least 80% of the random battles and half of the boss battles, and three
@@ -26,8 +26,7 @@
 #include "balance/balance_levels.h"
 #include "battle/battle.h"
 #include "battle/battle_menu.h"
-#include "battle/enemy_tactics.h"
-#include "battle/guard_warp.h"
+#include "battle/party_tactics.h"
 #include "battle/rewards.h"
 #include "battle/turn_flow.h"
 #include "battle/units.h"
@@ -206,35 +205,24 @@ class Balance : public ::testing::Test {
     startFight(fight);
   }
 
-  // The player at the keys: the battle's messages are paged on; a character
-  // whose command menu is up strikes the nearest monster through the attack
-  // command, and one whose class has no attack guards.
+  // The player at the keys: the battle's messages are paged on, and the
+  // first command menu of the party hands the battle to the auto battle
+  // (command 10, answered yes); from then on the party acts by its tactics.
   static int pilotKey() {
     if (g_taskPool[SLOT_MESSAGE_WINDOW].inUse) return KEY_RETURN;
     const BattleState* b = battleWork();
-    BattleUnit* u = b->currentUnit;
+    const BattleUnit* u = b->currentUnit;
     if (!u || u->alive == 0 || u->record.side != SIDE_PARTY) return -1;
     const int slot = unitSlotIndex(u);
     if (slot < 0 || !g_taskPool[slot].updateOn) return -1;
     if (u->state == runCommandMenu) {
       const int32_t row = commandRowOf(u->record.classId);
-      int32_t want = -1;
-      for (int32_t command : {COMMAND_ATTACK, COMMAND_GUARD}) {
-        for (int32_t i = 0; i < g_commandCounts[row] && want < 0; ++i)
-          if (g_commandTable[row][i] == command) want = i;
-        if (want >= 0) break;
-      }
-      if (want < 0) return -1;
-      return g_commandCursor == static_cast<uint32_t>(want) ? KEY_RETURN : KEY_DOWN;
+      for (int32_t i = 0; i < g_commandCounts[row]; ++i)
+        if (g_commandTable[row][i] == COMMAND_AUTO)
+          return g_commandCursor == static_cast<uint32_t>(i) ? KEY_RETURN : KEY_DOWN;
+      return -1;
     }
-    if (u->state == chooseAttackTarget) {
-      const BattleUnit* nearest = findNearestUnitOfSide(u->position.x, u->position.z, SIDE_MONSTERS);
-      const int32_t index = g_targetCursor.index;
-      if (index < 0 || index >= TARGET_CANDIDATES_MAX || !nearest || u->candidates[index] == nearest)
-        return KEY_RETURN;
-      return KEY_DOWN;
-    }
-    if (u->state == confirmGuard) return g_guardChoice == 1 ? KEY_RETURN : KEY_DOWN;
+    if (u->state == autoBattleChoice) return u->yesNoCursor == 1 ? KEY_RETURN : KEY_DOWN;
     return -1;
   }
 
