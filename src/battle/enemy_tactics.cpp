@@ -86,12 +86,6 @@ void enemyTacticFighter(BattleUnit* unit) {
 
 uint32_t canFlee(const BattleUnit* unit) { return isEscapeLineBlocked(unit, FLEE_HEADING) ? 0 : 1; }
 
-// Off the far edge and gone: no dying, no rewards.
-void walkOffFleeing(BattleUnit* unit) {
-  if (stepWalkOff(unit, FLEE_HEADING)) return;
-  unit->alive = 0;
-}
-
 uint32_t isHelpColumnTaken(float x) {
   for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
     if (const BattleUnit* u = unitInSlot(s); u && absf(u->position.x - x) < HELP_COLUMN_REACH) return 1;
