@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,11 +44,12 @@ namespace {
 
 using balance::LevelsFile;
 
-constexpr float RANDOM_WIN_NEEDED = 0.8f;
-constexpr float BOSS_WIN_NEEDED = 0.5f;
-// Three levels below, the rate must stay under the mark and this far below
-// the intended level's rate.
-constexpr float CLEAR_DROP = 0.25f;
+// Win rates as percentages of the battles played.
+constexpr int RANDOM_WIN_NEEDED = 80;
+constexpr int BOSS_WIN_NEEDED = 50;
+// Three levels below, the rate must stay under the mark and this many
+// points below the intended level's rate.
+constexpr int CLEAR_DROP = 20;
 constexpr int32_t LEVELS_BELOW = 3;
 constexpr int DEFAULT_SEEDS = 40;
 // About ten minutes of play: a battle still going then counts as not won.
@@ -228,7 +228,8 @@ class Balance : public ::testing::Test {
 
   struct Rate {
     int won = 0, undecided = 0, played = 0;
-    float rate() const { return played ? static_cast<float>(won) / static_cast<float>(played) : 0.0f; }
+    // Whole percent, rounded down, so that a rate meets a mark exactly.
+    int percent() const { return played ? won * 100 / played : 0; }
   };
 
   Rate measure(const Fight& fight, int32_t level, int seeds) {
@@ -266,9 +267,9 @@ class Balance : public ::testing::Test {
   harness::GameHarness h;
 };
 
-std::string percent(float rate) {
+std::string percentText(int percent) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%3d%%", static_cast<int>(std::lround(rate * 100.0f)));
+  std::snprintf(buf, sizeof buf, "%3d%%", percent);
   return buf;
 }
 
@@ -294,12 +295,12 @@ TEST_F(Balance, IntendedLevelsWinAndThreeBelowWinClearlyFewer) {
     }
     std::string line = fight.label;
     line.resize(width, ' ');
-    std::map<int32_t, float> rates;
+    std::map<int32_t, int> rates;
     for (int32_t level : columns) {
       const Rate r = measure(fight, level, seeds);
       ASSERT_FALSE(HasFatalFailure());
-      rates[level] = r.rate();
-      line += "  L" + std::to_string(level) + " " + percent(r.rate());
+      rates[level] = r.percent();
+      line += "  L" + std::to_string(level) + " " + percentText(r.percent());
       if (r.undecided) line += " u" + std::to_string(r.undecided);
     }
     std::printf("%s   intended L%d\n", line.c_str(), intended);
@@ -307,10 +308,10 @@ TEST_F(Balance, IntendedLevelsWinAndThreeBelowWinClearlyFewer) {
     if (!sweepLevels.empty()) continue;
 
     SCOPED_TRACE(fight.label);
-    const float needed = fight.boss ? BOSS_WIN_NEEDED : RANDOM_WIN_NEEDED;
+    const int needed = fight.boss ? BOSS_WIN_NEEDED : RANDOM_WIN_NEEDED;
     EXPECT_GE(rates[intended], needed) << "at the intended level " << intended;
     if (rates.count(intended - LEVELS_BELOW)) {
-      const float below = rates[intended - LEVELS_BELOW];
+      const int below = rates[intended - LEVELS_BELOW];
       EXPECT_LT(below, needed) << "three levels below";
       EXPECT_GE(rates[intended] - below, CLEAR_DROP) << "three levels below";
     }
