@@ -3,6 +3,7 @@
 // the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,13 @@ class Replay : public ::testing::Test {
       h.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
   }
+  // The start-up seed of the battle scripts: the tower's first battle is
+  // one monster (一角獣, no weapon to flee or call for help with) that acts
+  // first and strikes ペリナール.
+  static constexpr uint32_t BATTLE_SEED = 90;
+  // The seed of the auto battle: the first battle is six monsters, and the
+  // party acts first.
+  static constexpr uint32_t AUTO_BATTLE_SEED = 12348;
   // The script's keys, or only those of its lines before `cut` when given.
   void play(const char* scriptName, const char* cut = nullptr) {
     platform::KeyScript script;
@@ -115,12 +123,12 @@ class Replay : public ::testing::Test {
     runTo(500);
     EXPECT_EQ(g_currentMap, 1);
     ASSERT_NE(battleState(), nullptr);
-    runTo(726);
+    runTo(727);
     const BattleUnit* acting = battleState()->currentUnit;
     ASSERT_NE(acting, nullptr);
     EXPECT_EQ(acting->record.id, 4u);
     EXPECT_EQ(acting->state, runCommandMenu);
-    EXPECT_EQ(partyUnit(1).record.hp, 190);  // the monster struck first
+    EXPECT_EQ(partyUnit(4).record.hp, 140);  // the monster struck first
   }
   static bool fieldRuns() {
     return battleState() == nullptr && g_taskPool[0].inUse && g_taskPool[0].updateOn;
@@ -228,10 +236,11 @@ TEST_F(Replay, AGameSavedOnTheFieldLoadsBackWhereItWasSaved) {
 }
 
 TEST_F(Replay, ABattleIsWonWithAMedicineAndGuards) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_items_guard.keys");
   playToTheFirstBattle();
-  runTo(792);  // the medicine: 100 back, one fewer in slot 0
-  EXPECT_EQ(partyUnit(1).record.hp, 200);
+  runTo(792);  // the medicine: back to her whole 150, one fewer in slot 0
+  EXPECT_EQ(partyUnit(4).record.hp, 150);
   EXPECT_EQ(g_inventory[0].itemId, 0u);
   EXPECT_EQ(g_inventory[0].count, 3);
   runTo(946);
@@ -243,12 +252,13 @@ TEST_F(Replay, ABattleIsWonWithAMedicineAndGuards) {
   EXPECT_EQ(g_gold, START_GOLD + 20);
   runTo(1420);
   EXPECT_TRUE(fieldRuns());
-  EXPECT_EQ(memberHp(1), 190);  // struck again after the medicine
+  EXPECT_EQ(memberHp(4), 140);  // struck again after the medicine
   EXPECT_EQ(g_inventory[0].count, 3);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
 TEST_F(Replay, ABattleIsEscapedWithoutRewards) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_escape.keys");
   playToTheFirstBattle();
   runTo(761);
@@ -262,11 +272,12 @@ TEST_F(Replay, ABattleIsEscapedWithoutRewards) {
   EXPECT_EQ(g_currentMap, 1);
   EXPECT_EQ(walkerCell(0), cell(5, 6));
   EXPECT_EQ(g_gold, START_GOLD);
-  EXPECT_EQ(memberHp(1), 190);
+  EXPECT_EQ(memberHp(4), 140);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
 TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_team_switch.keys");
   playToTheFirstBattle();
   runTo(796);
@@ -281,7 +292,7 @@ TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
   EXPECT_NE(unitWithId(SIDE_PARTY, 0), nullptr);
   EXPECT_NE(unitWithId(SIDE_PARTY, 3), nullptr);
   EXPECT_EQ(unitsOnSide(SIDE_PARTY), 2);
-  EXPECT_EQ(memberHp(1), 190);  // written back as she walked off
+  EXPECT_EQ(memberHp(4), 140);  // written back as she walked off
   runTo(1027);
   EXPECT_EQ(battleState()->swapPhase, static_cast<uint32_t>(SWAP_NONE));
   const BattleUnit* acting = battleState()->currentUnit;
@@ -310,6 +321,7 @@ TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
 }
 
 TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
+  h.clock.wall = BATTLE_SEED;
   play("first_battle.keys");
   runTo(330);
   ASSERT_EQ(g_currentMap, 1);
@@ -327,7 +339,7 @@ TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
   EXPECT_EQ(monsters, 1);
   EXPECT_EQ(g_gold, START_GOLD);
 
-  runTo(780);
+  runTo(786);
   EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
   EXPECT_FALSE(taskGroupExists(UNIT_GROUP));
   EXPECT_EQ(g_gold, START_GOLD + 20);
@@ -352,6 +364,7 @@ TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
 // The walk of first_battle.keys with a party weakened by the test: one
 // member with 1 HP and no attack, so the monster wins.
 TEST_F(Replay, ALostBattleEndsOnTheTitleWithItsMusic) {
+  h.clock.wall = BATTLE_SEED;
   play("first_battle.keys", "476 Return");
   runTo(330);
   g_partyCount = 1;
@@ -383,6 +396,7 @@ TEST_F(Replay, ALostBattleEndsOnTheTitleWithItsMusic) {
 }
 
 TEST_F(Replay, TheWolfOnTheSecondFloorCatchesThePartyAndItsBattleIsWon) {
+  h.clock.wall = BATTLE_SEED;
   play("wolf.keys");
   runTo(329);
   ASSERT_EQ(g_currentMap, 1);
@@ -433,7 +447,7 @@ TEST_F(Replay, TheWolfOnTheSecondFloorCatchesThePartyAndItsBattleIsWon) {
 
   // After the battle the script sets flag 2, frees the wolf and its cell,
   // and the event ends: the party walks on up to the doorway.
-  runTo(810);
+  runTo(819);
   EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
   EXPECT_EQ(g_eventFlags[2], 1u);
   EXPECT_EQ(eventRunnerWork(), nullptr);
@@ -530,6 +544,45 @@ TEST_F(Replay, TheCampMenusHealEquipCastReorderAndTheWalkGoesOn) {
     EXPECT_EQ(mesh, g_meshes[g_partyTable[i].modelId].mesh) << "walker " << i;
   }
   EXPECT_EQ(g_monsterRoster[0].inUse, 1u);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+// Auto battle chosen on the first party turn fights a battle of six to its
+// end: no party turn opens the command menu again, the last monster calls
+// for help, and the help's reward counts twice.
+TEST_F(Replay, AnAutoBattleIsFoughtToTheEndByTheTactics) {
+  h.clock.wall = AUTO_BATTLE_SEED;
+  play("auto_battle.keys");
+  runTo(425);
+  ASSERT_EQ(unitsOnSide(SIDE_MONSTERS), 6);
+  uint32_t gold = 0;
+  for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+    if (BattleUnit* u = unitInSlot(s); u && u->record.side == SIDE_MONSTERS) {
+      u->record.hp = u->record.hpMax = 150;  // tougher: no spell ends it at once
+      gold += u->record.gold;
+    }
+  runTo(524);
+  ASSERT_NE(battleState(), nullptr);
+  EXPECT_EQ(battleState()->autoBattle, 1u);
+  int mostMonsters = 0;
+  bool helpCame = false, menuOpened = false;
+  while (battleState() && battleState()->alive && g_frameCounter < 3138) {
+    runTo(g_frameCounter + 1);
+    for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+      if (const BattleUnit* u = unitInSlot(s)) {
+        menuOpened = menuOpened || u->state == runCommandMenu;
+        helpCame = helpCame || (u->record.side == SIDE_MONSTERS && u->position.z > 18.0f);
+      }
+    mostMonsters = std::max(mostMonsters, unitsOnSide(SIDE_MONSTERS));
+  }
+  EXPECT_FALSE(menuOpened);
+  EXPECT_TRUE(helpCame);
+  EXPECT_LE(mostMonsters, 6);
+  runTo(3150);
+  EXPECT_TRUE(fieldRuns());
+  const uint32_t help = g_monsterTable[0].gold;  // a copy of 精霊
+  EXPECT_EQ(g_gold, START_GOLD + gold + 2 * help);
+  for (int i = 0; i < g_partyCount; ++i) EXPECT_GT(g_partyTable[i].hp, 0) << i;
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
