@@ -12,6 +12,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_menu.h"
+#include "battle/negotiate.h"
 #include "battle/team_switch.h"
 #include "battle/units.h"
 #include "core/keyboard.h"
@@ -254,6 +255,82 @@ TEST_F(Replay, ABattleIsWonWithAMedicineAndGuards) {
   EXPECT_TRUE(fieldRuns());
   EXPECT_EQ(memberHp(4), 140);  // struck again after the medicine
   EXPECT_EQ(g_inventory[0].count, 3);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, ABattleIsWonWithSpells) {
+  play("battle_spells.keys");
+  playToTheFirstBattle();
+  runTo(797);  // いやし paid for
+  EXPECT_EQ(partyUnit(4).record.mp, 240);
+  EXPECT_EQ(partyUnit(1).record.hp, 190);
+  runTo(890);  // its sparkle gone, かぼ子 whole again
+  EXPECT_EQ(partyUnit(1).record.hp, 200);
+  runTo(1047);  // ほのお paid for, its projectile under way
+  EXPECT_EQ(partyUnit(0).record.mp, 390);
+  EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 1);
+  runTo(1180);  // the hit applied once the visual and pop-ups are over
+  ASSERT_NE(unitWithId(SIDE_MONSTERS, 0), nullptr);
+  EXPECT_EQ(unitWithId(SIDE_MONSTERS, 0)->record.hp, 0);
+  runTo(1255);
+  EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 0);
+  EXPECT_EQ(g_gold, START_GOLD + 20);
+  runTo(1300);
+  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(memberHp(1), 200);
+  for (int32_t i = 0; i < g_partyCount; ++i) {
+    const CharacterRecord& r = g_partyTable[i];
+    EXPECT_EQ(r.mp, r.id == 4 ? 240 : r.id == 0 ? 390 : g_characterTable[r.id].mpMax) << r.id;
+  }
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, AMonsterRecruitedInBattleIsInTheRosterOnTheField) {
+  play("battle_recruit.keys");
+  playToTheFirstBattle();
+  runTo(808);  // the first offer
+  ASSERT_NE(battleState(), nullptr);
+  EXPECT_EQ(battleState()->currentUnit->state, runRecruitOffer);
+  runTo(816);  // paid, and the roll failed
+  EXPECT_EQ(g_gold, START_GOLD - 45);
+  runTo(956);  // the fourth price paid: the monster agrees to join
+  EXPECT_EQ(g_gold, START_GOLD - 45 - 35 - 45 - 25);
+  EXPECT_TRUE(g_taskPool[SLOT_MESSAGE_WINDOW].inUse);
+  EXPECT_EQ(countRosterMonsters(), 4);
+  runTo(1030);  // it has walked off the bottom into the roster
+  EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 0);
+  EXPECT_EQ(countRosterMonsters(), 5);
+  const RosterEntry& e = g_monsterRoster[4];
+  ASSERT_EQ(e.inUse, 1u);
+  EXPECT_EQ(e.record.id, 0u);
+  EXPECT_EQ(e.record.side, SIDE_PARTY);
+  EXPECT_EQ(e.record.hp, g_monsterTable[0].hpMax);
+  EXPECT_EQ(e.record.rosterIndex, 4u);
+  EXPECT_EQ(e.record.gold, 0u);
+  runTo(1090);  // won without rewards: a monster that joins gives none
+  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(g_gold, START_GOLD - 150);
+  runTo(1170);
+  h.graphics.clearLog();
+  runTo(1171);  // the roster screen on its new entry, with its name
+  ASSERT_NE(rosterScreenWork(), nullptr);
+  EXPECT_EQ(rosterScreenWork()->cursor, 5);
+  EXPECT_EQ(rosterScreenWork()->rows[5], 4);
+  // Its name on its row and in the details beside the list, besides the
+  // row of the lent monster of the same kind.
+  const TexelRect& name = g_monsterTable[0].nameLabelRect;
+  int drawn = 0;
+  for (const platform::RecordedDraw& d : h.graphics.draws)
+    drawn += d.kind == platform::DrawKind::Screen &&
+                     std::fabs(d.screen[0].u * 2048.0f - name.left) < 0.01f &&
+                     std::fabs(d.screen[0].v * 2048.0f - name.top) < 0.01f
+                 ? 1
+                 : 0;
+  EXPECT_EQ(drawn, 3);
+  runTo(1200);
+  EXPECT_EQ(rosterScreenWork(), nullptr);
+  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(countRosterMonsters(), 5);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
