@@ -1,12 +1,12 @@
 // The game's balance: the party of a new game, levelled by the level-up rule
 // and wearing the gear it would own by then (data/maps/levels.txt), fights
-// by auto battle the random battles of each encounter kind and each boss alone, over a
-// fixed list of seeds, on the data set. The table of win rates is printed;
+// by auto battle the random battles of each encounter kind and each boss
+// alone, over a fixed list of seeds, on the data set. The table of win rates is printed;
 // the intended levels of levels.txt must hold: at the level the party wins
 // at least 80% of the random battles and half of the boss battles, and three
 // levels below it clearly fewer.
 //
-// NV_BALANCE_LEVELS="20-40" (or "20,23,26") prints the table for those
+// NV_BALANCE_LEVELS="20-40" (or "20,23,40-46") prints the table for those
 // levels instead, NV_BALANCE_SEEDS=n changes the number of seeds; both are
 // for choosing the levels and assert nothing; NV_BALANCE_FILE reads another
 // table in place of levels.txt.
@@ -37,7 +37,6 @@
 #include "event/event_runner.h"
 #include "field/map_data.h"
 #include "harness/harness.h"
-#include "state/inventory.h"
 #include "state/party.h"
 
 namespace {
