@@ -8,7 +8,9 @@
 #include "battle/display.h"
 #include "battle/escape.h"
 #include "battle/guard_warp.h"
+#include "battle/party_tactics.h"
 #include "battle/popups.h"
+#include "battle/spin_attack.h"
 #include "battle/team_swap.h"
 #include "battle/team_switch.h"
 #include "battle/turn_flow.h"
@@ -300,6 +302,8 @@ void registerBattleHooks() {
   registerEscapeCommand();
   registerTeamSwitchCommand();
   registerTeamReturnCommand();
+  registerAutoBattleCommand();
+  registerSpinAttackCommand();
   registerEventCommand(OP_SCRIPTED_BATTLE, handleScriptedBattleOp, waitBattleEnd);
   registerEventCommand(OP_EVENT_BATTLE, startEventBattle, waitBattleEnd);
 }
