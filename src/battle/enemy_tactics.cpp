@@ -22,7 +22,6 @@ namespace {
 
 constexpr int32_t HEALER_WEAK_SHARE = 3;
 constexpr int32_t ATTACK_SPELLS[] = {SPELL_FIRE_RING6, SPELL_FIRE_RING3, SPELL_FIRE};
-constexpr int32_t FOOTSTEP_EVERY = 4;
 constexpr int BOSS_CHOICES = 3;
 
 float helpColumnX(int i) { return -13.0f + 2.0f * static_cast<float>(i); }
@@ -86,12 +85,6 @@ void enemyTacticFighter(BattleUnit* unit) {
 
 uint32_t canFlee(const BattleUnit* unit) { return isEscapeLineBlocked(unit, FLEE_HEADING) ? 0 : 1; }
 
-// Off the far edge and gone: no dying, no rewards.
-void walkOffFleeing(BattleUnit* unit) {
-  if (stepWalkOff(unit, FLEE_HEADING)) return;
-  unit->alive = 0;
-}
-
 uint32_t isHelpColumnTaken(float x) {
   for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
     if (const BattleUnit* u = unitInSlot(s); u && absf(u->position.x - x) < HELP_COLUMN_REACH) return 1;
@@ -124,18 +117,15 @@ void startReinforcementWalkIn(BattleUnit* unit) {
   unit->counter -= 1;
   if (unit->counter > 0) return;
   unit->stepsLeft = HELP_WALK_STEPS + randomBelow(2);
-  unit->footstepCounter = 0;
+  unit->counter = 0;
   unit->state = reinforcementWalkIn;
 }
 
+// The walk-off's step: 0.5 a frame, a footstep every fourth frame (the
+// counter back at 0), and one step of 2.0 done with it.
 void reinforcementWalkIn(BattleUnit* unit) {
-  stepAlongHeading(&unit->position.x, &unit->position.z, unit->position.x, unit->position.z,
-                   HELP_ENTRY_HEADING, WALK_OFF_STEP);
-  unit->heading = HELP_ENTRY_HEADING;
-  unit->footstepCounter += 1;
-  if (unit->footstepCounter < FOOTSTEP_EVERY) return;
-  unit->footstepCounter = 0;
-  requestSound(SOUND_WALK, 0);
+  stepWalkOff(unit, HELP_ENTRY_HEADING);
+  if (unit->counter != 0) return;
   unit->stepsLeft -= 1;
   if (unit->stepsLeft <= 0) unit->state = finishUnitAction;
 }

@@ -24,7 +24,6 @@ inline constexpr float HELP_ENTRY_HEADING = 270.0f;
 inline constexpr float HELP_NO_COLUMN = 100.0f;
 inline constexpr int32_t HELP_ENTRY_DELAY = 20;
 inline constexpr int32_t HELP_WALK_STEPS = 8;  // or one more
-inline constexpr float FLEE_HEADING = 90.0f;
 inline constexpr int32_t SUMMON_DELAY_FRAMES = 10;
 inline constexpr int32_t SUMMON_RANGE_STEPS = 4;
 // A summon needs fewer monsters than this on the arena.
@@ -35,7 +34,6 @@ void enemyTurnStart(BattleUnit* unit);
 void enemyByKind(BattleUnit* unit);
 void enemyApproachNearest(BattleUnit* unit);
 void enemyTacticFighter(BattleUnit* unit);
-void walkOffFleeing(BattleUnit* unit);
 void startReinforcementWalkIn(BattleUnit* unit);
 void reinforcementWalkIn(BattleUnit* unit);
 void waitReinforcementsThenEndTurn(BattleUnit* unit);

@@ -70,12 +70,6 @@ BattleUnit* findUnitWithStatus(const BattleUnit*, uint32_t side, uint32_t bit) {
   return nullptr;
 }
 
-uint32_t canCastSpell(const BattleUnit* unit, int32_t spell) {
-  if (spell < 0 || spell >= static_cast<int32_t>(SPELL_COUNT)) return 0;
-  const SpellRecord& s = g_spellTable[spell];
-  return unit->record.level >= s.levelNeeded && unit->record.mp >= s.mpCost ? 1 : 0;
-}
-
 float tacticReach(const BattleUnit* unit) { return moveAllowanceFromSpeed(unit->record.moveValue); }
 
 uint32_t isSideUnitInReach(const BattleUnit* unit, uint32_t side) {

@@ -17,8 +17,6 @@ int32_t countWeakUnits(uint32_t side, int32_t n);
 uint32_t collectStatusBits(uint32_t side);
 // The first unit of the side whose status has the bit, or null.
 BattleUnit* findUnitWithStatus(const BattleUnit* unit, uint32_t side, uint32_t bit);
-// Level and MP both suffice for the spell (an id outside the table: 0).
-uint32_t canCastSpell(const BattleUnit* unit, int32_t spell);
 // The unit's reach: its move allowance, measured on the ground.
 float tacticReach(const BattleUnit* unit);
 // 1 when some unit of the side lies within the unit's reach (inclusive).

@@ -52,6 +52,10 @@ class Replay : public ::testing::Test {
       h.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
   }
+  // The start-up seed of the battle scripts: the tower's first battle is
+  // one monster (一角獣, no weapon to flee or call for help with) that acts
+  // first and strikes ペリナール.
+  static constexpr uint32_t BATTLE_SEED = 90;
   // The script's keys, or only those of its lines before `cut` when given.
   void play(const char* scriptName, const char* cut = nullptr) {
     platform::KeyScript script;
@@ -115,12 +119,12 @@ class Replay : public ::testing::Test {
     runTo(500);
     EXPECT_EQ(g_currentMap, 1);
     ASSERT_NE(battleState(), nullptr);
-    runTo(726);
+    runTo(727);
     const BattleUnit* acting = battleState()->currentUnit;
     ASSERT_NE(acting, nullptr);
     EXPECT_EQ(acting->record.id, 4u);
     EXPECT_EQ(acting->state, runCommandMenu);
-    EXPECT_EQ(partyUnit(1).record.hp, 190);  // the monster struck first
+    EXPECT_EQ(partyUnit(4).record.hp, 140);  // the monster struck first
   }
   static bool fieldRuns() {
     return battleState() == nullptr && g_taskPool[0].inUse && g_taskPool[0].updateOn;
@@ -228,10 +232,11 @@ TEST_F(Replay, AGameSavedOnTheFieldLoadsBackWhereItWasSaved) {
 }
 
 TEST_F(Replay, ABattleIsWonWithAMedicineAndGuards) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_items_guard.keys");
   playToTheFirstBattle();
-  runTo(792);  // the medicine: 100 back, one fewer in slot 0
-  EXPECT_EQ(partyUnit(1).record.hp, 200);
+  runTo(792);  // the medicine: back to her whole 150, one fewer in slot 0
+  EXPECT_EQ(partyUnit(4).record.hp, 150);
   EXPECT_EQ(g_inventory[0].itemId, 0u);
   EXPECT_EQ(g_inventory[0].count, 3);
   runTo(946);
@@ -243,12 +248,13 @@ TEST_F(Replay, ABattleIsWonWithAMedicineAndGuards) {
   EXPECT_EQ(g_gold, START_GOLD + 20);
   runTo(1420);
   EXPECT_TRUE(fieldRuns());
-  EXPECT_EQ(memberHp(1), 190);  // struck again after the medicine
+  EXPECT_EQ(memberHp(4), 140);  // struck again after the medicine
   EXPECT_EQ(g_inventory[0].count, 3);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
 TEST_F(Replay, ABattleIsEscapedWithoutRewards) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_escape.keys");
   playToTheFirstBattle();
   runTo(761);
@@ -262,11 +268,12 @@ TEST_F(Replay, ABattleIsEscapedWithoutRewards) {
   EXPECT_EQ(g_currentMap, 1);
   EXPECT_EQ(walkerCell(0), cell(5, 6));
   EXPECT_EQ(g_gold, START_GOLD);
-  EXPECT_EQ(memberHp(1), 190);
+  EXPECT_EQ(memberHp(4), 140);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
 TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_team_switch.keys");
   playToTheFirstBattle();
   runTo(796);
@@ -281,7 +288,7 @@ TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
   EXPECT_NE(unitWithId(SIDE_PARTY, 0), nullptr);
   EXPECT_NE(unitWithId(SIDE_PARTY, 3), nullptr);
   EXPECT_EQ(unitsOnSide(SIDE_PARTY), 2);
-  EXPECT_EQ(memberHp(1), 190);  // written back as she walked off
+  EXPECT_EQ(memberHp(4), 140);  // written back as she walked off
   runTo(1027);
   EXPECT_EQ(battleState()->swapPhase, static_cast<uint32_t>(SWAP_NONE));
   const BattleUnit* acting = battleState()->currentUnit;
@@ -310,6 +317,7 @@ TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
 }
 
 TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
+  h.clock.wall = BATTLE_SEED;
   play("first_battle.keys");
   runTo(330);
   ASSERT_EQ(g_currentMap, 1);
@@ -327,7 +335,7 @@ TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
   EXPECT_EQ(monsters, 1);
   EXPECT_EQ(g_gold, START_GOLD);
 
-  runTo(780);
+  runTo(786);
   EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
   EXPECT_FALSE(taskGroupExists(UNIT_GROUP));
   EXPECT_EQ(g_gold, START_GOLD + 20);
@@ -352,6 +360,7 @@ TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
 // The walk of first_battle.keys with a party weakened by the test: one
 // member with 1 HP and no attack, so the monster wins.
 TEST_F(Replay, ALostBattleEndsOnTheTitleWithItsMusic) {
+  h.clock.wall = BATTLE_SEED;
   play("first_battle.keys", "476 Return");
   runTo(330);
   g_partyCount = 1;
@@ -383,6 +392,7 @@ TEST_F(Replay, ALostBattleEndsOnTheTitleWithItsMusic) {
 }
 
 TEST_F(Replay, TheWolfOnTheSecondFloorCatchesThePartyAndItsBattleIsWon) {
+  h.clock.wall = BATTLE_SEED;
   play("wolf.keys");
   runTo(329);
   ASSERT_EQ(g_currentMap, 1);
@@ -433,7 +443,7 @@ TEST_F(Replay, TheWolfOnTheSecondFloorCatchesThePartyAndItsBattleIsWon) {
 
   // After the battle the script sets flag 2, frees the wolf and its cell,
   // and the event ends: the party walks on up to the doorway.
-  runTo(810);
+  runTo(819);
   EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
   EXPECT_EQ(g_eventFlags[2], 1u);
   EXPECT_EQ(eventRunnerWork(), nullptr);
