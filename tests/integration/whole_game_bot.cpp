@@ -3,13 +3,14 @@
 // toward the goals listed per map (path-finding on the cells, over water
 // once the boat is held), answering messages, questions, the code lock and
 // the inn, and fighting every battle with the attack command on the
-// nearest monster. It grinds where the plan says until the party reaches a
+// nearest monster, or by auto battle where the class has it. It grinds where the plan says until the party reaches a
 // level. It writes the keys it held and, at every map change and at the
 // end, the state the replay test checks.
 //
 //   whole_game_bot <data dir> <output dir>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -21,6 +22,7 @@
 #include "battle/battle.h"
 #include "battle/battle_menu.h"
 #include "battle/guard_warp.h"
+#include "battle/party_tactics.h"
 #include "battle/turn_flow.h"
 #include "battle/units.h"
 #include "core/keyboard.h"
@@ -151,6 +153,7 @@ struct Bot {
   bool inBattle = false;
   uint32_t goalStartFrame = 0;
   std::string failure;
+  bool verbose = std::getenv("BOT_VERBOSE") != nullptr;
 
   explicit Bot(harness::GameHarness& harness) : h(harness) {}
 
@@ -294,12 +297,17 @@ struct Bot {
       if (!u || u->record.side != SIDE_PARTY) return {};
       if (u->state == runCommandMenu) {
         const int32_t row = commandRowOf(u->record.classId);
-        // The attack where the class has it, else the warp attack, else a guard.
+        // Auto battle where the class has it, else the attack, the warp
+        // attack or a guard.
         uint32_t pick = 0;
         int rank = 9;
         for (int i = 0; i < g_commandCounts[row]; ++i) {
           const int32_t c = g_commandTable[row][i];
-          const int r = c == COMMAND_ATTACK ? 0 : c == COMMAND_WARP_ATTACK ? 1 : c == COMMAND_GUARD ? 2 : 9;
+          const int r = c == COMMAND_AUTO           ? 0
+                        : c == COMMAND_ATTACK      ? 1
+                        : c == COMMAND_WARP_ATTACK ? 2
+                        : c == COMMAND_GUARD       ? 3
+                                                   : 9;
           if (r < rank) {
             rank = r;
             pick = static_cast<uint32_t>(i);
@@ -307,6 +315,7 @@ struct Bot {
         }
         return press(g_commandCursor == pick ? KEY_RETURN : KEY_DOWN);
       }
+      if (u->state == autoBattleChoice) return press(u->yesNoCursor == 1 ? KEY_RETURN : KEY_DOWN);
       if (u->state == confirmGuard) return press(g_guardChoice == 0 ? KEY_DOWN : KEY_RETURN);
       if (u->state == chooseAttackTarget || u->state == chooseWarpAttackTarget) {
         int best = 0;
@@ -324,6 +333,12 @@ struct Bot {
         return press(g_targetCursor.index == best ? KEY_RETURN : KEY_DOWN);
       }
       return {};
+    }
+    if (inBattle && verbose) {
+      std::fprintf(stderr, "  battle %d on map %d at frame %u: hp", battles, g_currentMap, g_frameCounter);
+      for (int i = 0; i < g_partyCount; ++i)
+        std::fprintf(stderr, " %d/%d L%d", g_partyTable[i].hp, g_partyTable[i].hpMax, g_partyTable[i].level);
+      std::fprintf(stderr, "\n");
     }
     inBattle = false;
     if (g_taskPool[SLOT_CODE_LOCK].inUse) {
