@@ -71,8 +71,7 @@ std::vector<Goal> plan() {
       go(1, 5, 3),     // stairs up (the wolf chases on 2)
       go(2, 10, 3),    // past the spider's doorway, stairs up
       go(3, 10, 1),    // stairs up to the top
-      grind(4, 2, 8, 12, 8, 22, -1, -1),
-      go(4, 7, 6),     // the keeper's beasts
+            go(4, 7, 6),     // the keeper's beasts
       talk(4, 2, 1),   // the iron key
       talk(4, 12, 1),  // a great herb
       talk(4, 7, 2),   // the soldier
@@ -85,6 +84,7 @@ std::vector<Goal> plan() {
       talk(5, 14, 3),  // the elder
       talk(5, 16, 3),  // the boat
       talk(5, 3, 14),  // the inn
+      grind(5, 6, 12, 12, 12, 30, 3, 14),  // about the town, resting at the inn
       go(5, 4, 4),     // over the lake to the tower: yes
       talk(6, 1, 1),   // the code on the wall
       talk(6, 3, 1),   // the chest
@@ -92,7 +92,7 @@ std::vector<Goal> plan() {
       talk(7, 12, 6),  // the code lock
       talk(7, 1, 1),   // the chest
       go(7, 12, 2),    // stairs up
-      grind(8, 1, 10, 5, 10, 30, 2, 9),
+      grind(8, 1, 10, 5, 10, 50, 2, 9),
       talk(8, 2, 9),   // healed
       go(8, 7, 5),     // Epsilon
       talk(8, 7, 1),   // the shadow gate: yes
@@ -102,7 +102,7 @@ std::vector<Goal> plan() {
       go(11, 2, 1),
       talk(12, 14, 2),  // the chest in the right room
       go(12, 2, 2),
-      grind(13, 1, 12, 6, 12, 40, 2, 11),
+      grind(13, 1, 12, 6, 12, 56, 2, 11),
       talk(13, 2, 11),
       go(13, 8, 8),   // Alpha
       go(13, 8, 2),   // the stairs out: yes
@@ -126,7 +126,7 @@ std::vector<Goal> plan() {
       go(20, 14, 2),
       talk(21, 2, 4),   // healed
       go(21, 8, 3),     // the black door
-      grind(22, 1, 11, 5, 11, 50, 2, 11),
+      grind(22, 1, 11, 5, 11, 58, 2, 11),
       talk(22, 2, 11),
       go(22, 7, 6),     // Beta, and the ending
       {TITLE_END, 0, 0, 0},
@@ -140,6 +140,9 @@ struct Bot {
   std::vector<std::vector<int>> keysByFrame;  // index: frame
   std::vector<wholegame::Check> checks;
   int lastMap = -1;
+  uint32_t mapFrame = 0;
+  std::set<int> fieldShot, messageShot;
+  std::string shots;  // playshot's frame:name list
   bool pressedLast = false;  // a menu key was held in the previous frame
   bool talkStarted = false;  // Return was pressed beside the one talked to
   bool onGoalMap = false;
@@ -149,6 +152,7 @@ struct Bot {
   bool grindHealing = false;
   bool newGameStarted = false;
   bool finished = false;
+  bool endingSeen = false;
   int battles = 0;
   bool inBattle = false;
   uint32_t goalStartFrame = 0;
@@ -179,7 +183,7 @@ struct Bot {
   }
   static bool hurt() {
     for (int i = 0; i < g_partyCount; ++i)
-      if (g_partyTable[i].hp * 2 < g_partyTable[i].hpMax) return true;
+      if (g_partyTable[i].hp * 5 < g_partyTable[i].hpMax * 4) return true;
     return false;
   }
 
@@ -258,9 +262,29 @@ struct Bot {
   }
 
   void record() {
+    noteShots();
     if (g_currentMap == lastMap) return;
     lastMap = g_currentMap;
+    mapFrame = g_frameCounter;
     checks.push_back(wholegame::snapshot(g_frameCounter));
+  }
+
+  // Frames worth a screenshot: each map's field once the party stands on
+  // it, and each map's first message typed out whole.
+  void noteShots() {
+    if (!newGameStarted || g_currentMap < 0 || g_currentMap >= 23) return;
+    const std::string map = (g_currentMap < 10 ? "0" : "") + std::to_string(g_currentMap);
+    if (!fieldShot.count(g_currentMap) && g_frameCounter - mapFrame > 56 && leader() && !battleState() &&
+        !eventRunnerWork() && !taskGroupExists(GROUP_WARP) && !g_taskPool[SLOT_MESSAGE_WINDOW].inUse) {
+      fieldShot.insert(g_currentMap);
+      shots += std::to_string(g_frameCounter) + ":map" + map + " ";
+    }
+    const EventRunnerWork* r = eventRunnerWork();
+    if (!messageShot.count(g_currentMap) && r && r->step == runMessageStep && r->typeLine == 3 &&
+        !battleState()) {
+      messageShot.insert(g_currentMap);
+      shots += std::to_string(g_frameCounter) + ":text" + map + " ";
+    }
   }
 
   // Keys for the next frame.
@@ -273,7 +297,7 @@ struct Bot {
       return press(b->cursor == 0 ? KEY_DOWN : KEY_RETURN);
     }
     if (g_taskPool[SLOT_TITLE_SCREEN].inUse) {
-      if (goal.kind == TITLE_END) {
+      if (goal.kind == TITLE_END || endingSeen) {
         finished = true;
         return {};
       }
@@ -286,12 +310,22 @@ struct Bot {
       return press(t->selected == TITLE_NEW_GAME ? KEY_RETURN : KEY_UP);
     }
     if (g_partyCount > 0) newGameStarted = true;
-    if (g_taskPool[SLOT_ENDING_ROLL].inUse) return press(KEY_RETURN);
+    if (g_taskPool[SLOT_ENDING_ROLL].inUse) {
+      endingSeen = true;
+      return press(KEY_RETURN);
+    }
     if (g_taskPool[SLOT_MESSAGE_WINDOW].inUse) return press(KEY_RETURN);
     if (BattleState* b = battleState()) {
       if (!inBattle) {
         inBattle = true;
         ++battles;
+      }
+      if (verbose && g_frameCounter % 1200 == 0) {
+        std::fprintf(stderr, "    in battle %d:", battles);
+        for (int sl = SLOT_SHARED_FIRST; sl < SLOT_SHARED_END; ++sl)
+          if (const BattleUnit* v = unitInSlot(sl))
+            std::fprintf(stderr, " %s%u:%d", v->record.side ? "m" : "p", v->record.id, v->record.hp);
+        std::fprintf(stderr, "\n");
       }
       BattleUnit* u = b->currentUnit;
       if (!u || u->record.side != SIDE_PARTY) return {};
@@ -446,7 +480,8 @@ struct Bot {
         fail("out of frames");
         break;
       }
-      if (g_frameCounter - goalStartFrame > 60000) fail("stuck on a goal");
+      const uint32_t goalFrames = goals[goalIndex].kind == GRIND ? 600000 : 60000;
+      if (g_frameCounter - goalStartFrame > goalFrames) fail("stuck on a goal");
       std::vector<int> keys = decide();
       if (finished) break;
       const uint32_t next = g_frameCounter + 1;
@@ -539,11 +574,13 @@ int main(int argc, char** argv) {
     }
     h.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
+  h.graphics.logDraws = false;
   if (h.boot() != 1) return 1;
   Bot bot(h);
   const bool ok = bot.run(3000000);
   const std::string dir = argv[2];
   std::ofstream(dir + "/whole_game.keys") << bot.keyText();
   std::ofstream(dir + "/whole_game.checks") << wholegame::formatChecks(bot.checks);
+  std::ofstream(dir + "/whole_game.shots") << bot.shots << "\n";
   return ok ? 0 : 1;
 }

@@ -107,6 +107,7 @@ RecordedDraw RecordingDevice::drawRecord(DrawKind kind) const {
 }
 
 void RecordingDevice::drawScreenFan(const ScreenVertex v[4]) {
+  if (!owner_.logDraws) return;
   RecordedDraw d = drawRecord(DrawKind::Screen);
   for (int i = 0; i < 4; ++i) d.screen[i] = v[i];
   owner_.draws.push_back(d);
@@ -114,6 +115,7 @@ void RecordingDevice::drawScreenFan(const ScreenVertex v[4]) {
 }
 
 void RecordingDevice::drawWorldFan(const WorldVertex v[4]) {
+  if (!owner_.logDraws) return;
   RecordedDraw d = drawRecord(DrawKind::World);
   for (int i = 0; i < 4; ++i) d.world[i] = v[i];
   owner_.draws.push_back(d);
@@ -121,6 +123,7 @@ void RecordingDevice::drawWorldFan(const WorldVertex v[4]) {
 }
 
 void RecordingDevice::drawMeshSubset(MeshHandle mesh, uint32_t subset) {
+  if (!owner_.logDraws) return;
   RecordedDraw d = drawRecord(DrawKind::Mesh);
   d.mesh = mesh;
   d.subset = subset;
