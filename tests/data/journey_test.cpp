@@ -11,6 +11,7 @@
 
 #include "event_source.h"
 #include "maps.h"
+#include "render/glyph_table.h"
 #include "state/records.h"
 
 using namespace databuild;
@@ -262,6 +263,32 @@ TEST(Journey, KeysChestsAndBossesCannotBeLostForGood) {
     const uint32_t flags = g_itemTable[item].useFlags;
     EXPECT_TRUE((flags & ITEM_KEEP) && (flags & ITEM_NO_SALE)) << "a key that can be sold or discarded";
   }
+}
+
+// Every line of a message or a question, as the message window draws it
+// (each glyph its width and 4 more, from 16 inside the 512-wide frame),
+// ends inside the frame, 16 short of its right edge.
+TEST(Journey, EveryMessageLineFitsTheMessageWindow) {
+  int lines = 0;
+  for (int m = 0; m < kMaps; ++m)
+    for (const Event& e : builtMaps()[static_cast<size_t>(m)].list)
+      for (const Command& c : e.commands) {
+        if (c.op != 5 && c.op != 6) continue;
+        size_t i = c.op == 5 ? 1 : 0;
+        const int count = c.op == 5 ? (c.args.empty() ? 0 : c.args[0]) : 3;
+        for (int l = 0; l < count && i < c.args.size(); ++l) {
+          float width = 0;
+          for (; i < c.args.size() && c.args[i] != 0; ++i) {
+            const int code = c.args[i];
+            ASSERT_TRUE(code > 0 && code < static_cast<int>(GLYPH_COUNT)) << "map " << m << " event " << e.number;
+            width += g_glyphTable[code].right - g_glyphTable[code].left + 4;
+          }
+          ++i;  // the line's 0
+          ++lines;
+          EXPECT_LE(width, 512 - 32) << "map " << m << " event " << e.number << " line " << l;
+        }
+      }
+  EXPECT_GT(lines, 0);
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ struct Bot {
   std::vector<wholegame::Check> checks;
   int lastMap = -1;
   uint32_t mapFrame = 0;
-  std::set<int> fieldShot, messageShot;
+  std::set<int> fieldShot, messageShot, portraitShot;
   std::string shots;  // playshot's frame:name list
   bool pressedLast = false;  // a menu key was held in the previous frame
   bool talkStarted = false;  // Return was pressed beside the one talked to
@@ -269,21 +269,27 @@ struct Bot {
     checks.push_back(wholegame::snapshot(g_frameCounter));
   }
 
-  // Frames worth a screenshot: each map's field once the party stands on
-  // it, and each map's first message typed out whole.
+  // Frames worth a screenshot: each map's field once the party is on it,
+  // each map's first message typed out whole and its first with a portrait. A frame shows the state
+  // its update starts from, so the frame after the one seen is noted.
   void noteShots() {
     if (!newGameStarted || g_currentMap < 0 || g_currentMap >= 23) return;
     const std::string map = (g_currentMap < 10 ? "0" : "") + std::to_string(g_currentMap);
     if (!fieldShot.count(g_currentMap) && g_frameCounter - mapFrame > 56 && leader() && !battleState() &&
         !eventRunnerWork() && !taskGroupExists(GROUP_WARP) && !g_taskPool[SLOT_MESSAGE_WINDOW].inUse) {
       fieldShot.insert(g_currentMap);
-      shots += std::to_string(g_frameCounter) + ":map" + map + " ";
+      shots += std::to_string(g_frameCounter + 1) + ":map" + map + " ";
     }
     const EventRunnerWork* r = eventRunnerWork();
     if (!messageShot.count(g_currentMap) && r && r->step == runMessageStep && r->typeLine == 3 &&
         !battleState()) {
       messageShot.insert(g_currentMap);
-      shots += std::to_string(g_frameCounter) + ":text" + map + " ";
+      shots += std::to_string(g_frameCounter + 1) + ":text" + map + " ";
+    }
+    if (!portraitShot.count(g_currentMap) && r && r->step == runMessageStep && r->typeLine == 3 &&
+        r->portrait >= 0 && r->portrait <= 14 && !battleState()) {
+      portraitShot.insert(g_currentMap);
+      shots += std::to_string(g_frameCounter + 1) + ":face" + map + " ";
     }
   }
 
