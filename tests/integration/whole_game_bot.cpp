@@ -1,5 +1,6 @@
 // The recorder of tests/replay/whole_game.keys: a player that runs the game
-// on the headless harness from the title to the ending and back, walking
+// on the headless harness from the title (a look at the options, the picture
+// and the model gallery first) to the ending and back, walking
 // toward the goals listed per map (path-finding on the cells, over water
 // once the boat is held), answering messages, questions, the code lock and
 // the inn, and fighting every battle with the attack command on the
@@ -153,6 +154,8 @@ struct Bot {
   bool newGameStarted = false;
   bool finished = false;
   bool endingSeen = false;
+  std::vector<int> titleVisits{TITLE_OPTIONS, TITLE_PICTURE, TITLE_GALLERY};
+  int screenFrames = 0;
   int battles = 0;
   bool inBattle = false;
   uint32_t goalStartFrame = 0;
@@ -313,7 +316,22 @@ struct Bot {
       }
       const TitleWork* t = taskWork<TitleWork>(&g_taskPool[SLOT_TITLE_SCREEN]);
       if (t->state != handleTitleMenu) return {};
-      return press(t->selected == TITLE_NEW_GAME ? KEY_RETURN : KEY_UP);
+      // First a look at the options, the picture and the model gallery.
+      const int want = titleVisits.empty() ? TITLE_NEW_GAME : titleVisits.front();
+      if (t->selected == want) {
+        std::vector<int> keys = press(KEY_RETURN);
+        if (!keys.empty() && !titleVisits.empty()) titleVisits.erase(titleVisits.begin());
+        screenFrames = 0;
+        return keys;
+      }
+      return press(t->column != want % TITLE_COLUMNS ? KEY_RIGHT : KEY_DOWN);
+    }
+    if (g_taskPool[SLOT_OPTIONS_SCREEN].inUse) return ++screenFrames > 30 ? press(KEY_ESCAPE) : std::vector<int>{};
+    if (g_taskPool[SLOT_PICTURE_SCREEN].inUse) return ++screenFrames > 60 ? press(KEY_RETURN) : std::vector<int>{};
+    if (g_taskPool[SLOT_MODEL_GALLERY].inUse) {
+      ++screenFrames;
+      if (screenFrames == 40) return {KEY_RIGHT};  // the ring turns one model on
+      return screenFrames > 160 ? press(KEY_ESCAPE) : std::vector<int>{};
     }
     if (g_partyCount > 0) newGameStarted = true;
     if (g_taskPool[SLOT_ENDING_ROLL].inUse) {
