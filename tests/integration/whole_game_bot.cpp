@@ -40,14 +40,18 @@
 #include "frontend/confirm_box.h"
 #include "frontend/title.h"
 #include "harness/harness.h"
+#include "menu/command_menu.h"
+#include "menu/field_menu.h"
 #include "menu/inn.h"
+#include "menu/item_menu.h"
+#include "menu/shop.h"
 #include "state/inventory.h"
 #include "state/party.h"
 #include "whole_game_checks.h"
 
 namespace {
 
-enum GoalKind { GO, TALK, GRIND, TITLE_END };
+enum GoalKind { GO, TALK, GRIND, WARD, TITLE_END };
 
 struct Goal {
   GoalKind kind;
@@ -56,10 +60,18 @@ struct Goal {
   int col2 = 0, row2 = 0;  // GRIND: the other end
   int level = 0;           // GRIND: the least level every member must reach
   int healCol = -1, healRow = -1;  // GRIND: whom to talk to when hurt
+  int buy = -1;                    // TALK: the item to buy when a shop opens
 };
 
 Goal go(int map, int c, int r) { return {GO, map, c, r}; }
 Goal talk(int map, int c, int r) { return {TALK, map, c, r}; }
+Goal buy(int map, int c, int r, int item) {
+  Goal g{TALK, map, c, r};
+  g.buy = item;
+  return g;
+}
+// The ward amulet used from the item menu.
+Goal ward(int map) { return {WARD, map, 0, 0}; }
 Goal grind(int map, int c, int r, int c2, int r2, int level, int hc, int hr) {
   return {GRIND, map, c, r, c2, r2, level, hc, hr};
 }
@@ -108,7 +120,9 @@ std::vector<Goal> plan() {
       go(13, 8, 8),   // Alpha
       go(13, 8, 2),   // the stairs out: yes
       talk(14, 3, 10),  // the inn
-      go(14, 11, 2),    // the ruins
+      buy(14, 10, 10, 25),  // the ward amulet
+      ward(14),             // used: no random battles for a while
+      go(14, 11, 2),        // the ruins
       go(15, 2, 2),     // up
       talk(16, 2, 1),
       talk(16, 14, 1),
@@ -143,6 +157,7 @@ struct Bot {
   int lastMap = -1;
   uint32_t mapFrame = 0;
   std::set<int> fieldShot, messageShot, portraitShot;
+  bool wardShot = false;
   std::string shots;  // playshot's frame:name list
   bool pressedLast = false;  // a menu key was held in the previous frame
   bool talkStarted = false;  // Return was pressed beside the one talked to
@@ -283,6 +298,10 @@ struct Bot {
       fieldShot.insert(g_currentMap);
       shots += std::to_string(g_frameCounter + 1) + ":map" + map + " ";
     }
+    if (!wardShot && g_taskPool[SLOT_ENCOUNTER_WARD].inUse && leaderStanding() && !itemMenuWork()) {
+      wardShot = true;
+      shots += std::to_string(g_frameCounter + 1) + ":ward" + map + " ";
+    }
     const EventRunnerWork* r = eventRunnerWork();
     if (!messageShot.count(g_currentMap) && r && r->step == runMessageStep && r->typeLine == 3 &&
         !battleState()) {
@@ -419,7 +438,11 @@ struct Bot {
       }
       return {};
     }
-    if (g_taskPool[SLOT_SHOP].inUse) return press(KEY_ESCAPE);
+    if (g_taskPool[SLOT_SHOP].inUse) return shop(goal.kind == TALK ? goal.buy : -1);
+    if (goal.kind == WARD && g_currentMap == goal.map) {
+      std::vector<int> keys;
+      if (useWard(&keys)) return keys;
+    }
     if (EventRunnerWork* r = eventRunnerWork()) {
       if (talkStarted) talkSeen = true;
       if (r->step == runMessageStep || r->step == chooseAnswerStep) return press(KEY_RETURN);
@@ -482,10 +505,79 @@ struct Bot {
         if (leaderStanding() && leaderCell() == (grindToB ? b : a)) grindToB = !grindToB;
         return walkTo({grindToB ? b : a});
       }
+      case WARD:
       case TITLE_END:
         return {};
     }
     return {};
+  }
+
+  static int inventorySlotOf(uint32_t item) {
+    for (int i = 0; i < INVENTORY_SIZE; ++i)
+      if (g_inventory[i].itemId == item && g_inventory[i].count > 0) return i;
+    return -1;
+  }
+
+  // The shop: buys one of the item (once it is held, or without one to
+  // buy, leaves).
+  std::vector<int> shop(int item) {
+    const ShopWork* w = taskWork<ShopWork>(&g_taskPool[SLOT_SHOP]);
+    const bool want = item >= 0 && inventorySlotOf(static_cast<uint32_t>(item)) < 0;
+    if (w->state == chooseShopAction)
+      return press(!want ? KEY_ESCAPE : w->topCursor == 1 ? KEY_RETURN : KEY_DOWN);
+    if (w->state == pickItemToBuy) {
+      if (!want) return press(KEY_ESCAPE);
+      int index = 0;
+      for (int i = 0; i < w->itemCount; ++i)
+        if (w->itemIds[i] == static_cast<uint32_t>(item)) index = i;
+      return press(w->listCursor == index ? KEY_RETURN : KEY_DOWN);
+    }
+    if (w->state == chooseBuyQuantity) return press(KEY_RETURN);
+    if (w->state == confirmPurchase) return press(w->answer == 1 ? KEY_RETURN : KEY_DOWN);
+    return press(KEY_ESCAPE);
+  }
+
+  // The ward amulet from the field menu's camp commands and the item menu;
+  // false when there is nothing to do here (the ward runs, or the menus
+  // wait on something else).
+  bool useWard(std::vector<int>* keys) {
+    if (g_taskPool[SLOT_ENCOUNTER_WARD].inUse) {
+      advance();
+      return true;
+    }
+    const int slot = inventorySlotOf(WARD_ITEM);
+    if (slot < 0) {
+      fail("no ward amulet to use");
+      return true;
+    }
+    if (ItemMenuWork* w = itemMenuWork()) {
+      if (w->state == chooseItemCommand) *keys = press(w->commandCursor == ITEM_COMMAND_USE ? KEY_RETURN : KEY_UP);
+      else if (w->state == pickItemToUse) {
+        const int page = slot / 20, column = slot % 2, row = slot % 20 / 2;
+        if (w->page != page) *keys = press(KEY_RIGHT);
+        else if (w->column != column) *keys = press(w->column < column ? KEY_RIGHT : KEY_LEFT);
+        else if (w->row != row) *keys = press(KEY_DOWN);
+        else *keys = press(KEY_RETURN);
+      } else if (w->state == confirmSpecialItemUse) *keys = press(w->choice == 1 ? KEY_RETURN : KEY_DOWN);
+      else *keys = press(KEY_RETURN);
+      return true;
+    }
+    if (g_taskPool[SLOT_COMMAND_MENU].inUse) {
+      const CommandMenuWork* c = taskWork<CommandMenuWork>(&g_taskPool[SLOT_COMMAND_MENU]);
+      const int column = COMMAND_ITEMS % 2, row = COMMAND_ITEMS / 2;
+      *keys = press(c->column != column ? KEY_RIGHT : c->row != row ? KEY_DOWN : KEY_RETURN);
+      return true;
+    }
+    if (g_taskPool[SLOT_FIELD_MENU].inUse) {
+      const FieldMenuWork* f = taskWork<FieldMenuWork>(&g_taskPool[SLOT_FIELD_MENU]);
+      const bool onCamp = f->optionIds && f->optionIds[f->cursor] == FIELD_OPTION_CAMP;
+      *keys = press(onCamp ? KEY_RETURN : KEY_DOWN);
+      return true;
+    }
+    if (eventRunnerWork() || battleState() || g_taskPool[SLOT_MESSAGE_WINDOW].inUse) return false;
+    if (!leaderStanding()) return false;
+    *keys = press(KEY_SHIFT);
+    return true;
   }
 
   std::vector<int> advance() {
