@@ -33,9 +33,7 @@ constexpr float EMPTY_CELL[4] = {514, 543, 663, 563};
 constexpr float PAGE_SLASH[4] = {759, 29, 766, 41};
 constexpr float INFO_Y = 312;
 constexpr float PROMPT_X = 2, PROMPT_Y = 120;
-constexpr float PROMPT_FRAME[4] = {167, 913, 339, 1002};
 constexpr float PROMPT_TITLE[4] = {167, 891, 323, 911};
-constexpr float PROMPT_OPTIONS[2][4] = {{241, 620, 299, 639}, {301, 620, 340, 638}};
 constexpr float REFUSAL_Y = 120;
 constexpr float POISON_CURED[4] = {1040, 376, 1080, 396};
 constexpr float PARALYSIS_CURED[4] = {1083, 376, 1144, 396};
@@ -348,9 +346,7 @@ void drawBattleSpellGrid(const SpellMenu* menu, const BattleUnit* unit) {
 }
 
 void drawSpellAllTargetsPrompt(const BattleUnit*) {
-  constexpr uint32_t ids[2] = {0, 1};
-  drawMenuWindow(PROMPT_X, PROMPT_Y, g_spellMenu.yesNo, 2, TRANSLUCENT, PROMPT_FRAME, PROMPT_TITLE,
-                 PROMPT_OPTIONS, 2, ids);
+  drawBattleYesNo(PROMPT_X, PROMPT_Y, g_spellMenu.yesNo, PROMPT_TITLE);
 }
 
 void registerSpellCommand() {

@@ -44,7 +44,6 @@ constexpr float GIVE_UP_FRAME[4] = {642, 1551, 831, 1651};
 constexpr float GIVE_UP_TITLE[4] = {767, 181, 871, 199};
 constexpr float GIVE_UP_OPTIONS[2][4] = {{1827, 507, 1986, 527}, {1847, 530, 1969, 549}};
 constexpr float GIVE_UP_CONFIRM_TITLE[4] = {1827, 530, 1969, 549};
-constexpr float NO_YES_OPTIONS[2][4] = {{241, 620, 299, 639}, {301, 620, 340, 638}};
 constexpr float HELP_FRAME[4] = {0, 857, 640, 889};
 constexpr float HELP_FRAME_Y = 312;
 constexpr float RELEASE_HELP[4] = {1535, 561, 1835, 582};
@@ -437,9 +436,8 @@ void drawGiveUpChoice(const BattleUnit* unit) {
 }
 
 void drawGiveUpConfirm(const BattleUnit* unit) {
-  constexpr uint32_t ids[2] = {0, 1};
-  drawMenuWindow(MENU_X, MENU_Y, static_cast<uint32_t>(unit->choiceCursor), 2, TRANSLUCENT,
-                 GIVE_UP_FRAME, GIVE_UP_CONFIRM_TITLE, NO_YES_OPTIONS, 2, ids);
+  drawBattleYesNoIn(MENU_X, MENU_Y, static_cast<uint32_t>(unit->choiceCursor), GIVE_UP_FRAME,
+                    GIVE_UP_CONFIRM_TITLE);
 }
 
 void drawReleaseGrid(const BattleUnit*) {

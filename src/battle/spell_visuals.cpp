@@ -35,6 +35,14 @@ platform::Vec3 launchPoint(const BattleUnit* caster) {
 
 uint32_t otherSide(uint32_t side) { return side == SIDE_PARTY ? SIDE_MONSTERS : SIDE_PARTY; }
 
+uint32_t spawnSpellVisual(const SpellVisualWork& work) {
+  TaskSlot* slot = takeFreeTaskSlot(SLOT_SHARED_FIRST, SLOT_SHARED_END);
+  if (!slot) return 0;
+  startTask(slot, GROUP_SPELL_VISUAL, updateSpellVisual, drawSpellVisual);
+  *taskWork<SpellVisualWork>(slot) = work;
+  return 1;
+}
+
 }  // namespace
 
 void spawnSingleProjectile(BattleUnit* caster) {
@@ -91,36 +99,13 @@ void spawnSideSparkles(BattleUnit* caster) {
 
 uint32_t spawnProjectile(BattleUnit* caster, float x, float y, float z, float angle,
                          BattleUnit* target, int32_t delay) {
-  TaskSlot* slot = takeFreeTaskSlot(SLOT_SHARED_FIRST, SLOT_SHARED_END);
-  if (!slot) return 0;
-  startTask(slot, GROUP_SPELL_VISUAL, updateSpellVisual, drawSpellVisual);
-  SpellVisualWork* w = taskWork<SpellVisualWork>(slot);
-  w->alive = 1;
-  w->position = w->orbitCentre = platform::Vec3{x, y, z};
-  w->orbitRadius = 0.0f;
-  w->fullRadius = ORBIT_FULL_RADIUS;
-  w->orbitAngle = angle;
-  w->frames = delay;
-  w->shape = SPELL_SHAPE_PROJECTILE;
-  w->state = projectileRise;
-  w->caster = caster;
-  w->target = target;
-  return 1;
+  return spawnSpellVisual(SpellVisualWork{1, {x, y, z}, {x, y, z}, 0.0f, ORBIT_FULL_RADIUS, angle, delay,
+                                          SPELL_SHAPE_PROJECTILE, projectileRise, caster, target});
 }
 
 uint32_t spawnSparkle(float x, float y, float z, uint32_t shape, int32_t frames) {
-  TaskSlot* slot = takeFreeTaskSlot(SLOT_SHARED_FIRST, SLOT_SHARED_END);
-  if (!slot) return 0;
-  startTask(slot, GROUP_SPELL_VISUAL, updateSpellVisual, drawSpellVisual);
-  SpellVisualWork* w = taskWork<SpellVisualWork>(slot);
-  w->alive = 1;
-  w->position = w->orbitCentre = platform::Vec3{x, y, z};
-  w->orbitRadius = w->fullRadius = w->orbitAngle = 0.0f;
-  w->frames = frames;
-  w->shape = shape;
-  w->state = spellVisualFade;
-  w->caster = w->target = nullptr;
-  return 1;
+  return spawnSpellVisual(SpellVisualWork{1, {x, y, z}, {x, y, z}, 0.0f, 0.0f, 0.0f, frames, shape,
+                                          spellVisualFade, nullptr, nullptr});
 }
 
 void updateSpellVisual(TaskSlot* slot) { runStateTask<SpellVisualWork>(slot); }

@@ -55,7 +55,9 @@ bool hasMap() {
 
 const std::array<float, WATER_LEVEL_COUNT> g_waterLevels = makeWaterLevels();
 
-CellStyle cellFloorStyle(int8_t code) {
+namespace {
+
+constexpr CellStyle styleOfCode(int8_t code) {
   switch (code) {
     case 0: return {0, 0.0f, 5};
     case 1: return {1, 0.0f, 5};
@@ -72,6 +74,18 @@ CellStyle cellFloorStyle(int8_t code) {
     default: return {7, 0.0f, 5};
   }
 }
+
+// Every code's style, looked up a few times for each cell drawn.
+constexpr std::array<CellStyle, 256> makeStyleTable() {
+  std::array<CellStyle, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = styleOfCode(static_cast<int8_t>(i));
+  return t;
+}
+constexpr std::array<CellStyle, 256> CELL_STYLES = makeStyleTable();
+
+}  // namespace
+
+CellStyle cellFloorStyle(int8_t code) { return CELL_STYLES[static_cast<uint8_t>(code)]; }
 
 int32_t cellWallTexture(int8_t code) { return cellFloorStyle(code).wallTile; }
 

@@ -20,6 +20,11 @@ struct TextureForm {
   uint32_t colorKey;
 };
 
+// A PNG of 8-bit RGBA whose data the builder cut into bands (an "nvBD"
+// chunk), decoded a band per thread: with form, as decodePngTexture gives
+// it. False for any other file, good or bad; decodePng and decodePngTexture
+// try it first and otherwise decode serially.
+bool decodeBandedPng(const uint8_t* data, size_t size, Image& out, const TextureForm* form);
 bool decodePng(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
 // A PNG decoded straight into that form, in the same pass.
 bool decodePngTexture(const uint8_t* data, size_t size, const TextureForm& form, Image& out,

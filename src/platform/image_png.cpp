@@ -107,6 +107,7 @@ int readPng(png_structp png, png_infop info, PngBuffers& buf) {
 }
 
 bool readPngInto(const uint8_t* data, size_t size, Image& out, std::string* error, const TextureForm* form) {
+  if (decodeBandedPng(data, size, out, form)) return true;
   if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return fail(error, "PNG: bad signature");
   PngSource src{data, size, 0, {}};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, onError, onWarning);

@@ -94,17 +94,6 @@ std::vector<SpellVisualWork*> projectiles() {
   return out;
 }
 
-uint32_t lineLength(const GlyphLine& l) {
-  uint32_t n = 0;
-  while (n < MESSAGE_LINE_GLYPHS && l.codes[n] != 0) ++n;
-  return n;
-}
-
-const MessageWindowWork* messageWindow() {
-  return g_taskPool[SLOT_MESSAGE_WINDOW].inUse ? taskWork<MessageWindowWork>(&g_taskPool[SLOT_MESSAGE_WINDOW])
-                                              : nullptr;
-}
-
 TEST_F(Magic, TheGridTurnsItsPagesOnColumnZeroAndKeepsRowsOnTheirPage) {
   struct Case {
     PagedGridCursor from;
@@ -156,11 +145,11 @@ TEST_F(Magic, EmptyCellsAndShortLevelOrMpAreRefusedAndTheMenuStays) {
     EXPECT_EQ(caster->state, runSpellMenu);
     EXPECT_TRUE(soundRequested(SOUND_FAIL));
     EXPECT_EQ(caster->record.mp, c.mp);
-    const MessageWindowWork* w = messageWindow();
+    const MessageWindowWork* w = battletest::openMessage();
     ASSERT_EQ(w != nullptr, c.lineCodes != 0);
     if (w) {
       EXPECT_EQ(w->y, 120.0f);
-      EXPECT_EQ(lineLength(w->queuedLines[0]), c.lineCodes);
+      EXPECT_EQ(battletest::queuedMessageCodes().size(), c.lineCodes);
     }
   }
   battletest::releaseKeys();

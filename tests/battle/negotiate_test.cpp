@@ -39,17 +39,7 @@ class Negotiate : public BattleActionTest {
     ASSERT_TRUE(talker && monster);
     talker->target = monster;
   }
-  // The first line queued in the open message window, as codes up to its end.
-  static std::vector<uint32_t> said() {
-    std::vector<uint32_t> out;
-    if (!g_taskPool[SLOT_MESSAGE_WINDOW].inUse) return out;
-    const GlyphLine& l = taskWork<MessageWindowWork>(&g_taskPool[SLOT_MESSAGE_WINDOW])->queuedLines[0];
-    for (uint32_t c : l.codes) {
-      if (c == 0) break;
-      out.push_back(c);
-    }
-    return out;
-  }
+  static std::vector<uint32_t> said() { return battletest::queuedMessageCodes(); }
   static std::vector<uint32_t> codes(const uint32_t* p, size_t n) {
     std::vector<uint32_t> out;
     for (size_t i = 0; i < n && p[i] != 0; ++i) out.push_back(p[i]);

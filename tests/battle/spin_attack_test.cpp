@@ -42,10 +42,7 @@ class SpinAttack : public BattleActionTest {
  protected:
   void SetUp() override {
     BattleActionTest::SetUp();
-    float ex, ez;
-    polarOffset(&ex, &ez, 0, 0, 270, 20);
-    setViewAndProjection(platform::Vec3{0, 0, 0}, platform::Vec3{ex, 60, ez});
-    updateFrustumPlanes();
+    battletest::setBattleView();
   }
   void TearDown() override { g_battleOption = 1; }
 };

@@ -259,25 +259,26 @@ TEST_F(Replay, ABattleIsWonWithAMedicineAndGuards) {
 }
 
 TEST_F(Replay, ABattleIsWonWithSpells) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_spells.keys");
   playToTheFirstBattle();
   runTo(797);  // いやし paid for
   EXPECT_EQ(partyUnit(4).record.mp, 240);
-  EXPECT_EQ(partyUnit(1).record.hp, 190);
-  runTo(890);  // its sparkle gone, かぼ子 whole again
-  EXPECT_EQ(partyUnit(1).record.hp, 200);
+  EXPECT_EQ(partyUnit(4).record.hp, 140);
+  runTo(890);  // its sparkle gone, ペリナール whole again
+  EXPECT_EQ(partyUnit(4).record.hp, 150);
   runTo(1047);  // ほのお paid for, its projectile under way
   EXPECT_EQ(partyUnit(0).record.mp, 390);
   EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 1);
   runTo(1180);  // the hit applied once the visual and pop-ups are over
-  ASSERT_NE(unitWithId(SIDE_MONSTERS, 0), nullptr);
-  EXPECT_EQ(unitWithId(SIDE_MONSTERS, 0)->record.hp, 0);
+  ASSERT_NE(unitWithId(SIDE_MONSTERS, 2), nullptr);
+  EXPECT_EQ(unitWithId(SIDE_MONSTERS, 2)->record.hp, 0);
   runTo(1255);
   EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 0);
   EXPECT_EQ(g_gold, START_GOLD + 20);
   runTo(1300);
   EXPECT_TRUE(fieldRuns());
-  EXPECT_EQ(memberHp(1), 200);
+  EXPECT_EQ(memberHp(4), 150);
   for (int32_t i = 0; i < g_partyCount; ++i) {
     const CharacterRecord& r = g_partyTable[i];
     EXPECT_EQ(r.mp, r.id == 4 ? 240 : r.id == 0 ? 390 : g_characterTable[r.id].mpMax) << r.id;
@@ -286,39 +287,42 @@ TEST_F(Replay, ABattleIsWonWithSpells) {
 }
 
 TEST_F(Replay, AMonsterRecruitedInBattleIsInTheRosterOnTheField) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_recruit.keys");
   playToTheFirstBattle();
   runTo(808);  // the first offer
   ASSERT_NE(battleState(), nullptr);
   EXPECT_EQ(battleState()->currentUnit->state, runRecruitOffer);
-  runTo(816);  // paid, and the roll failed
-  EXPECT_EQ(g_gold, START_GOLD - 45);
-  runTo(956);  // the fourth price paid: the monster agrees to join
-  EXPECT_EQ(g_gold, START_GOLD - 45 - 35 - 45 - 25);
+  runTo(816);  // declined: nothing paid
+  EXPECT_EQ(g_gold, START_GOLD);
+  runTo(856);  // the third price paid, and the roll failed
+  EXPECT_EQ(g_gold, START_GOLD - 20);
+  EXPECT_EQ(g_recruitOffer.failures, 1);
+  runTo(895);  // the fourth paid: the monster agrees to join
+  EXPECT_EQ(g_gold, START_GOLD - 20 - 45);
   EXPECT_TRUE(g_taskPool[SLOT_MESSAGE_WINDOW].inUse);
   EXPECT_EQ(countRosterMonsters(), 4);
-  runTo(1030);  // it has walked off the bottom into the roster
+  runTo(970);  // it has walked off the bottom into the roster
   EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 0);
   EXPECT_EQ(countRosterMonsters(), 5);
   const RosterEntry& e = g_monsterRoster[4];
   ASSERT_EQ(e.inUse, 1u);
-  EXPECT_EQ(e.record.id, 0u);
+  EXPECT_EQ(e.record.id, 2u);
   EXPECT_EQ(e.record.side, SIDE_PARTY);
-  EXPECT_EQ(e.record.hp, g_monsterTable[0].hpMax);
+  EXPECT_EQ(e.record.hp, g_monsterTable[2].hpMax);
   EXPECT_EQ(e.record.rosterIndex, 4u);
   EXPECT_EQ(e.record.gold, 0u);
-  runTo(1090);  // won without rewards: a monster that joins gives none
+  runTo(1030);  // won without rewards: a monster that joins gives none
   EXPECT_TRUE(fieldRuns());
-  EXPECT_EQ(g_gold, START_GOLD - 150);
-  runTo(1170);
+  EXPECT_EQ(g_gold, START_GOLD - 65);
+  runTo(1110);
   h.graphics.clearLog();
-  runTo(1171);  // the roster screen on its new entry, with its name
+  runTo(1111);  // the roster screen on its new entry, with its name
   ASSERT_NE(rosterScreenWork(), nullptr);
   EXPECT_EQ(rosterScreenWork()->cursor, 5);
   EXPECT_EQ(rosterScreenWork()->rows[5], 4);
-  // Its name on its row and in the details beside the list, besides the
-  // row of the lent monster of the same kind.
-  const TexelRect& name = g_monsterTable[0].nameLabelRect;
+  // Its name on its row and in the details beside the list.
+  const TexelRect& name = g_monsterTable[2].nameLabelRect;
   int drawn = 0;
   for (const platform::RecordedDraw& d : h.graphics.draws)
     drawn += d.kind == platform::DrawKind::Screen &&
@@ -326,8 +330,8 @@ TEST_F(Replay, AMonsterRecruitedInBattleIsInTheRosterOnTheField) {
                      std::fabs(d.screen[0].v * 2048.0f - name.top) < 0.01f
                  ? 1
                  : 0;
-  EXPECT_EQ(drawn, 3);
-  runTo(1200);
+  EXPECT_EQ(drawn, 2);
+  runTo(1140);
   EXPECT_EQ(rosterScreenWork(), nullptr);
   EXPECT_TRUE(fieldRuns());
   EXPECT_EQ(countRosterMonsters(), 5);

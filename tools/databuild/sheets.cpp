@@ -21,11 +21,15 @@ std::u32string toU32(const std::string& s) {
   return out;
 }
 
+// Bands of this many rows let the game decode a sheet on several threads.
+constexpr uint32_t kSheetBandRows = 128;
+
 // The game keys out opaque pure green; nothing painted may be that colour.
 Bytes encodeCanvas(Canvas& c) {
   for (uint32_t& p : c.px)
     if (p == 0xFF00FF00u) p = 0xFF00FE00u;
-  return encodePng(static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height), c.px);
+  return encodeBandedPng(static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height), c.px,
+                         kSheetBandRows);
 }
 
 const uint32_t kInk = rgba(255, 255, 255);

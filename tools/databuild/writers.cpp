@@ -1,8 +1,11 @@
 #include "writers.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -57,6 +60,127 @@ Bytes encodePng(uint32_t width, uint32_t height, const std::vector<uint32_t>& ar
   Bytes out(size);
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
   out.resize(size);
+  return out;
+}
+
+namespace {
+
+void putBe32(Bytes& out, uint32_t v) {
+  for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void putChunk(Bytes& out, const char* type, const uint8_t* body, size_t length) {
+  putBe32(out, static_cast<uint32_t>(length));
+  const size_t start = out.size();
+  putTag(out, type);
+  out.insert(out.end(), body, body + length);
+  putBe32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(length + 4))));
+}
+
+uint8_t paethPredictor(uint8_t a, uint8_t b, uint8_t c) {
+  const int p = int{a} + int{b} - int{c};
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// One row filtered the way libpng picks by default: of the filters allowed,
+// the one whose bytes, taken as signed, have the least sum of magnitudes.
+// A band's first row may not look at the row above.
+void filterRow(const uint8_t* row, const uint8_t* prior, size_t n, bool firstOfBand, Bytes& out) {
+  constexpr size_t B = 4;
+  Bytes best, trial(n + 1);
+  uint64_t bestCost = UINT64_MAX;
+  const int filters = firstOfBand ? 2 : 5;
+  for (int f = 0; f < filters; ++f) {
+    trial[0] = static_cast<uint8_t>(f);
+    uint64_t cost = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t a = i >= B ? row[i - B] : 0, b = prior ? prior[i] : 0,
+                    c = prior && i >= B ? prior[i - B] : 0;
+      uint8_t predicted = 0;
+      switch (f) {
+        case 1: predicted = a; break;
+        case 2: predicted = b; break;
+        case 3: predicted = static_cast<uint8_t>((unsigned{a} + b) / 2); break;
+        case 4: predicted = paethPredictor(a, b, c); break;
+        default: break;
+      }
+      const auto v = static_cast<uint8_t>(row[i] - predicted);
+      trial[i + 1] = v;
+      cost += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<int8_t>(v))));
+    }
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = trial;
+    }
+  }
+  out.insert(out.end(), best.begin(), best.end());
+}
+
+}  // namespace
+
+Bytes encodeBandedPng(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb,
+                      uint32_t rowsPerBand) {
+  if (width == 0 || height == 0 || rowsPerBand == 0 || argb.size() != size_t{width} * height)
+    return {};
+  const size_t rowBytes = size_t{width} * 4;
+  Bytes rgba(rowBytes * height);
+  for (size_t i = 0; i < size_t{width} * height; ++i) {
+    const uint32_t p = argb[i];
+    rgba[4 * i + 0] = static_cast<uint8_t>(p >> 16);
+    rgba[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+    rgba[4 * i + 2] = static_cast<uint8_t>(p);
+    rgba[4 * i + 3] = static_cast<uint8_t>(p >> 24);
+  }
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS, 8, Z_FILTERED) != Z_OK)
+    return {};
+  Bytes stream(deflateBound(&z, static_cast<uLong>((rowBytes + 1) * height)) + 64 * 16);
+  z.next_out = stream.data();
+  z.avail_out = static_cast<uInt>(stream.size());
+  std::vector<uint32_t> bandRows, bandOffsets;
+  Bytes filtered;
+  bool ok = true;
+  for (uint32_t first = 0; first < height && ok; first += rowsPerBand) {
+    const uint32_t end = std::min(height, first + rowsPerBand);
+    bandRows.push_back(first);
+    bandOffsets.push_back(static_cast<uint32_t>(z.total_out));
+    filtered.clear();
+    for (uint32_t r = first; r < end; ++r)
+      filterRow(&rgba[rowBytes * r], r == first ? nullptr : &rgba[rowBytes * (r - 1)], rowBytes,
+                r == first, filtered);
+    z.next_in = filtered.data();
+    z.avail_in = static_cast<uInt>(filtered.size());
+    const int flush = end == height ? Z_FINISH : Z_FULL_FLUSH;
+    const int rc = deflate(&z, flush);
+    ok = z.avail_in == 0 && (flush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK);
+  }
+  stream.resize(z.total_out);
+  deflateEnd(&z);
+  if (!ok) return {};
+  // The first band starts after the stream's two header bytes.
+  bandOffsets[0] = 2;
+
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  putBe32(header, width);
+  putBe32(header, height);
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  putChunk(out, "IHDR", header.data(), header.size());
+  const uint8_t perceptual = 0;
+  putChunk(out, "sRGB", &perceptual, 1);
+  Bytes bands;
+  putBe32(bands, static_cast<uint32_t>(bandRows.size()));
+  for (size_t i = 0; i < bandRows.size(); ++i) {
+    putBe32(bands, bandRows[i]);
+    putBe32(bands, bandOffsets[i]);
+  }
+  putChunk(out, "nvBD", bands.data(), bands.size());
+  constexpr size_t IDAT_MAX = 8192;
+  for (size_t at = 0; at < stream.size(); at += IDAT_MAX)
+    putChunk(out, "IDAT", stream.data() + at, std::min(IDAT_MAX, stream.size() - at));
+  putChunk(out, "IEND", nullptr, 0);
   return out;
 }
 

@@ -17,6 +17,12 @@ Bytes writeArchive(const std::vector<Bytes>& entries);
 // A PNG of ARGB pixels (rows top to bottom), with its alpha.
 Bytes encodePng(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
 
+// The same picture with its compressed data cut into bands of rowsPerBand
+// rows that inflate on their own, named by an "nvBD" chunk, so that the
+// game can decode them in parallel; any PNG reader reads it as usual.
+Bytes encodeBandedPng(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb,
+                      uint32_t rowsPerBand);
+
 // A RIFF WAVE file of 16-bit PCM samples (interleaved when stereo).
 Bytes encodeWav(uint32_t sampleRate, uint16_t channels, const std::vector<int16_t>& samples);
 

@@ -1,11 +1,13 @@
-// playshot [--saves <dir>] <data dir> <key script> <out dir> <frame>:<name> ...:
-// starts the game from start-up on the OpenGL backend (SDL's offscreen
-// driver unless another is picked) with the keys of the script instead of
-// the keyboard, and saves the picture after each listed frame as
-// <out dir>/<name>.png. Save files are read and written in the --saves
-// directory, or in a temporary one removed at the end; never in the data
-// directory. With --fast (first) the frames do not wait for the clock and
-// only the frames just before a shot are drawn, for long scripts.
+// playshot [--fast] [--saves <dir>] [--seed <n>] <data dir> <key script> <out dir>
+// <frame>:<name> ...: starts the game from start-up on the OpenGL backend
+// (SDL's offscreen driver unless another is picked) with the keys of the
+// script instead of the keyboard, and saves the picture after each listed
+// frame as <out dir>/<name>.png. Save files are read and written in the
+// --saves directory, or in a temporary one removed at the end; never in the
+// data directory. --seed starts the run from another random seed, as a
+// replay test that sets the harness clock does. With --fast (first) the
+// frames do not wait for the clock and only the frames just before a shot
+// are drawn, for long scripts.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,14 +38,17 @@ int main(int argc, char** argv) {
     ++argv;
   }
   const char* saveDir = nullptr;
-  if (argc > 2 && std::string(argv[1]) == "--saves") {
-    saveDir = argv[2];
+  const char* seed = nullptr;
+  while (argc > 2 && (std::string(argv[1]) == "--saves" || std::string(argv[1]) == "--seed")) {
+    (std::string(argv[1]) == "--saves" ? saveDir : seed) = argv[2];
     argc -= 2;
     argv += 2;
   }
-  if (argc < 5) {
+  char* seedEnd = nullptr;
+  const unsigned long seedValue = seed ? std::strtoul(seed, &seedEnd, 10) : shot::SCRIPTED_SEED;
+  if (argc < 5 || (seed && (*seed == '\0' || *seedEnd != '\0' || seedValue > 0xFFFFFFFFul))) {
     std::fprintf(stderr,
-                 "usage: playshot [--fast] [--saves <dir>] <data dir> <key script> <out dir> "
+                 "usage: playshot [--fast] [--saves <dir>] [--seed <n>] <data dir> <key script> <out dir> "
                  "<frame>:<name> ...\n");
     return 2;
   }
@@ -69,6 +74,7 @@ int main(int argc, char** argv) {
   }
 
   shot::GlGame game(argv[1], &script, saveDir);
+  game.seed = static_cast<uint32_t>(seedValue);
   platform::FakeClock fastClock;
   if (fast) platform::g_platform.clock = &fastClock;
   if (!game.start()) {

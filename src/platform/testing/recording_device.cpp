@@ -92,14 +92,12 @@ void RecordingDevice::releaseMesh(MeshHandle m) {
   owner_.calls.push_back({CallKind::ReleaseMesh, m});
 }
 
-RecordedDraw RecordingDevice::drawRecord(DrawKind kind) const {
-  RecordedDraw d{};
+// Made in place at the end of the log: a field frame records some thousand.
+RecordedDraw& RecordingDevice::drawRecord(DrawKind kind) {
+  RecordedDraw& d = owner_.draws.emplace_back();
   d.kind = kind;
   d.texture = texture;
   d.worldMatrix = transforms[index(TransformKind::World)];
-  d.viewMatrix = transforms[index(TransformKind::View)];
-  d.projectionMatrix = transforms[index(TransformKind::Projection)];
-  d.material = material;
   d.alphaBlend = alphaBlend;
   d.depthTest = depthTest;
   d.lighting = lighting;
@@ -108,26 +106,23 @@ RecordedDraw RecordingDevice::drawRecord(DrawKind kind) const {
 
 void RecordingDevice::drawScreenFan(const ScreenVertex v[4]) {
   if (!owner_.logDraws) return;
-  RecordedDraw d = drawRecord(DrawKind::Screen);
+  RecordedDraw& d = drawRecord(DrawKind::Screen);
   for (int i = 0; i < 4; ++i) d.screen[i] = v[i];
-  owner_.draws.push_back(d);
   owner_.calls.push_back({CallKind::DrawScreen, texture});
 }
 
 void RecordingDevice::drawWorldFan(const WorldVertex v[4]) {
   if (!owner_.logDraws) return;
-  RecordedDraw d = drawRecord(DrawKind::World);
+  RecordedDraw& d = drawRecord(DrawKind::World);
   for (int i = 0; i < 4; ++i) d.world[i] = v[i];
-  owner_.draws.push_back(d);
   owner_.calls.push_back({CallKind::DrawWorld, texture});
 }
 
 void RecordingDevice::drawMeshSubset(MeshHandle mesh, uint32_t subset) {
   if (!owner_.logDraws) return;
-  RecordedDraw d = drawRecord(DrawKind::Mesh);
+  RecordedDraw& d = drawRecord(DrawKind::Mesh);
   d.mesh = mesh;
   d.subset = subset;
-  owner_.draws.push_back(d);
   owner_.calls.push_back({CallKind::DrawMesh, mesh});
 }
 

@@ -61,8 +61,10 @@ struct RecordedDraw {
   WorldVertex world[4];    // for DrawKind::World
   MeshHandle mesh;         // for DrawKind::Mesh
   uint32_t subset;
-  Matrix worldMatrix, viewMatrix, projectionMatrix;
-  Material material;
+  // The world transform it was drawn with; the view, the projection and the
+  // material are the device's current ones (RecordingDevice), the same for
+  // every draw between their changes, so a draw does not copy them.
+  Matrix worldMatrix;
   bool alphaBlend, depthTest, lighting;
 };
 
@@ -99,7 +101,7 @@ class RecordingDevice final : public GraphicsDevice {
   bool alphaBlend = false, depthTest = true, lighting = true;
 
  private:
-  RecordedDraw drawRecord(DrawKind kind) const;
+  RecordedDraw& drawRecord(DrawKind kind);
   RecordingGraphics& owner_;
 };
 
