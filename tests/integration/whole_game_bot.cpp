@@ -51,29 +51,51 @@
 
 namespace {
 
-enum GoalKind { GO, TALK, GRIND, WARD, TITLE_END };
+enum GoalKind { GO, TALK, GRIND, WARD, EQUIP, TITLE_END };
 
 struct Goal {
-  GoalKind kind;
-  int map;
-  int col, row;            // GO / TALK: the cell; GRIND: one end of the walk
+  GoalKind kind = GO;
+  int map = 0;
+  int col = 0, row = 0;    // GO / TALK: the cell; GRIND: one end of the walk
   int col2 = 0, row2 = 0;  // GRIND: the other end
   int level = 0;           // GRIND: the least level every member must reach
   int healCol = -1, healRow = -1;  // GRIND: whom to talk to when hurt
-  int buy = -1;                    // TALK: the item to buy when a shop opens
+  // TALK: what to buy when a shop opens (item, how many to hold);
+  // EQUIP: what each member puts on (party place, item).
+  std::vector<std::pair<int, int>> items;
 };
 
-Goal go(int map, int c, int r) { return {GO, map, c, r}; }
-Goal talk(int map, int c, int r) { return {TALK, map, c, r}; }
-Goal buy(int map, int c, int r, int item) {
-  Goal g{TALK, map, c, r};
-  g.buy = item;
+Goal goal(GoalKind kind, int map, int c, int r) {
+  Goal g;
+  g.kind = kind;
+  g.map = map;
+  g.col = c;
+  g.row = r;
+  return g;
+}
+Goal go(int map, int c, int r) { return goal(GO, map, c, r); }
+Goal talk(int map, int c, int r) { return goal(TALK, map, c, r); }
+Goal buy(int map, int c, int r, std::vector<std::pair<int, int>> items) {
+  Goal g = goal(TALK, map, c, r);
+  g.items = std::move(items);
+  return g;
+}
+// Arms and armour put on from the item menu.
+Goal equip(int map, std::vector<std::pair<int, int>> items) {
+  Goal g = goal(EQUIP, map, 0, 0);
+  g.items = std::move(items);
   return g;
 }
 // The ward amulet used from the item menu.
-Goal ward(int map) { return {WARD, map, 0, 0}; }
+Goal ward(int map) { return goal(WARD, map, 0, 0); }
 Goal grind(int map, int c, int r, int c2, int r2, int level, int hc, int hr) {
-  return {GRIND, map, c, r, c2, r2, level, hc, hr};
+  Goal g = goal(GRIND, map, c, r);
+  g.col2 = c2;
+  g.row2 = r2;
+  g.level = level;
+  g.healCol = hc;
+  g.healRow = hr;
+  return g;
 }
 
 // The journey, map by map (see data/maps/README.md).
@@ -97,7 +119,10 @@ std::vector<Goal> plan() {
       talk(5, 14, 3),  // the elder
       talk(5, 16, 3),  // the boat
       talk(5, 3, 14),  // the inn
-      grind(5, 6, 12, 12, 12, 30, 3, 14),  // about the town, resting at the inn
+      grind(5, 6, 12, 12, 12, 36, 3, 14),  // about the town, resting at the inn
+      buy(5, 10, 14, {{12, 2}, {21, 2}, {14, 2}, {24, 2}}),  // the best arms and armour
+      equip(5, {{0, 12}, {0, 21}, {1, 12}, {1, 21}, {2, 14}, {2, 24}, {3, 14}, {3, 24}}),
+      talk(5, 3, 14),  // a night at the inn before the lake
       go(5, 4, 4),     // over the lake to the tower: yes
       talk(6, 1, 1),   // the code on the wall
       talk(6, 3, 1),   // the chest
@@ -105,7 +130,7 @@ std::vector<Goal> plan() {
       talk(7, 12, 6),  // the code lock
       talk(7, 1, 1),   // the chest
       go(7, 12, 2),    // stairs up
-      grind(8, 1, 10, 5, 10, 50, 2, 9),
+      grind(8, 1, 10, 5, 10, 46, 2, 9),
       talk(8, 2, 9),   // healed
       go(8, 7, 5),     // Epsilon
       talk(8, 7, 1),   // the shadow gate: yes
@@ -115,12 +140,12 @@ std::vector<Goal> plan() {
       go(11, 2, 1),
       talk(12, 14, 2),  // the chest in the right room
       go(12, 2, 2),
-      grind(13, 1, 12, 6, 12, 56, 2, 11),
+      grind(13, 1, 12, 6, 12, 50, 2, 11),
       talk(13, 2, 11),
       go(13, 8, 8),   // Alpha
       go(13, 8, 2),   // the stairs out: yes
       talk(14, 3, 10),  // the inn
-      buy(14, 10, 10, 25),  // the ward amulet
+      buy(14, 10, 10, {{25, 1}}),  // the ward amulet
       ward(14),             // used: no random battles for a while
       go(14, 11, 2),        // the ruins
       go(15, 2, 2),     // up
@@ -141,10 +166,10 @@ std::vector<Goal> plan() {
       go(20, 14, 2),
       talk(21, 2, 4),   // healed
       go(21, 8, 3),     // the black door
-      grind(22, 1, 11, 5, 11, 58, 2, 11),
+      grind(22, 1, 11, 5, 11, 52, 2, 11),
       talk(22, 2, 11),
       go(22, 7, 6),     // Beta, and the ending
-      {TITLE_END, 0, 0, 0},
+      goal(TITLE_END, 0, 0, 0),
   };
 }
 
@@ -438,7 +463,11 @@ struct Bot {
       }
       return {};
     }
-    if (g_taskPool[SLOT_SHOP].inUse) return shop(goal.kind == TALK ? goal.buy : -1);
+    if (g_taskPool[SLOT_SHOP].inUse) return shop(goal.kind == TALK ? goal.items : std::vector<std::pair<int, int>>{});
+    if (goal.kind == EQUIP && g_currentMap == goal.map) {
+      std::vector<int> keys;
+      if (putOn(goal.items, &keys)) return keys;
+    }
     if (goal.kind == WARD && g_currentMap == goal.map) {
       std::vector<int> keys;
       if (useWard(&keys)) return keys;
@@ -506,6 +535,7 @@ struct Bot {
         return walkTo({grindToB ? b : a});
       }
       case WARD:
+      case EQUIP:
       case TITLE_END:
         return {};
     }
@@ -518,11 +548,21 @@ struct Bot {
     return -1;
   }
 
-  // The shop: buys one of the item (once it is held, or without one to
-  // buy, leaves).
-  std::vector<int> shop(int item) {
+  static int heldCount(uint32_t item) {
+    int n = 0;
+    for (const InventorySlot& s : g_inventory)
+      if (s.itemId == item) n += s.count;
+    return n;
+  }
+
+  // The shop: buys one at a time of each listed item until that many are
+  // held, then leaves.
+  std::vector<int> shop(const std::vector<std::pair<int, int>>& items) {
     const ShopWork* w = taskWork<ShopWork>(&g_taskPool[SLOT_SHOP]);
-    const bool want = item >= 0 && inventorySlotOf(static_cast<uint32_t>(item)) < 0;
+    int item = -1;
+    for (const auto& [id, count] : items)
+      if (item < 0 && heldCount(static_cast<uint32_t>(id)) < count) item = id;
+    const bool want = item >= 0;
     if (w->state == chooseShopAction)
       return press(!want ? KEY_ESCAPE : w->topCursor == 1 ? KEY_RETURN : KEY_DOWN);
     if (w->state == pickItemToBuy) {
@@ -576,6 +616,75 @@ struct Bot {
     }
     if (eventRunnerWork() || battleState() || g_taskPool[SLOT_MESSAGE_WINDOW].inUse) return false;
     if (!leaderStanding()) return false;
+    *keys = press(KEY_SHIFT);
+    return true;
+  }
+
+  // A member's own arms or armour as the item menu's copies hold them.
+  static bool wears(const CharacterRecord& m, int item) {
+    return m.weaponId == static_cast<uint32_t>(item) || m.armourId == static_cast<uint32_t>(item);
+  }
+
+  // Puts each (member, item) on through the field menu's camp commands and
+  // the item menu; false when there is nothing to do here.
+  bool putOn(const std::vector<std::pair<int, int>>& items, std::vector<int>* keys) {
+    auto pending = [&](const CharacterRecord* members) {
+      for (const auto& [m, item] : items)
+        if (m < g_partyCount && !wears(members[m], item)) return std::pair<int, int>{m, item};
+      return std::pair<int, int>{-1, -1};
+    };
+    if (ItemMenuWork* w = itemMenuWork()) {
+      const auto [member, item] = pending(w->members);
+      if (w->state == chooseItemCommand)
+        *keys = press(member < 0 ? KEY_ESCAPE : w->commandCursor == ITEM_COMMAND_USE ? KEY_RETURN : KEY_UP);
+      else if (w->state == pickItemToUse) {
+        if (member < 0) {
+          *keys = press(KEY_ESCAPE);
+          return true;
+        }
+        const int slot = inventorySlotOf(static_cast<uint32_t>(item));
+        if (slot < 0) {
+          fail("nothing to put on");
+          return true;
+        }
+        const int page = slot / 20, column = slot % 2, row = slot % 20 / 2;
+        if (w->page != page) *keys = press(KEY_RIGHT);
+        else if (w->column != column) *keys = press(w->column < column ? KEY_RIGHT : KEY_LEFT);
+        else if (w->row != row) *keys = press(KEY_DOWN);
+        else *keys = press(KEY_RETURN);
+      } else if (w->state == pickItemTargetMember) {
+        const int at = w->memberScroll + w->memberCursor;
+        *keys = press(at < member ? KEY_DOWN : at > member ? KEY_UP : KEY_RETURN);
+      } else if (w->state == waitEquipFailMessage) {
+        fail("the item menu refused an equip");
+      }
+      return true;
+    }
+    const bool done = pending(g_partyTable).first < 0;
+    if (g_taskPool[SLOT_COMMAND_MENU].inUse) {
+      const CommandMenuWork* c = taskWork<CommandMenuWork>(&g_taskPool[SLOT_COMMAND_MENU]);
+      const int column = COMMAND_ITEMS % 2, row = COMMAND_ITEMS / 2;
+      *keys = press(done ? KEY_ESCAPE : c->column != column ? KEY_RIGHT : c->row != row ? KEY_DOWN : KEY_RETURN);
+      return true;
+    }
+    if (g_taskPool[SLOT_FIELD_MENU].inUse) {
+      const FieldMenuWork* f = taskWork<FieldMenuWork>(&g_taskPool[SLOT_FIELD_MENU]);
+      const bool onCamp = f->optionIds && f->optionIds[f->cursor] == FIELD_OPTION_CAMP;
+      *keys = press(onCamp ? KEY_RETURN : KEY_DOWN);
+      return true;
+    }
+    if (eventRunnerWork() || battleState() || g_taskPool[SLOT_MESSAGE_WINDOW].inUse) return false;
+    if (!leaderStanding()) return false;
+    if (done) {
+      if (verbose) {
+        std::fprintf(stderr, "  equipped at frame %u:", g_frameCounter);
+        for (int i = 0; i < g_partyCount; ++i)
+          std::fprintf(stderr, " %u/%u", g_partyTable[i].weaponId, g_partyTable[i].armourId);
+        std::fprintf(stderr, " gold %d\n", g_gold);
+      }
+      advance();
+      return true;
+    }
     *keys = press(KEY_SHIFT);
     return true;
   }
