@@ -577,6 +577,38 @@ struct Bot {
     return press(KEY_ESCAPE);
   }
 
+  // The grid key toward an inventory slot in the item menu, Return on it.
+  std::vector<int> gridKeyToward(const ItemMenuWork* w, int slot) {
+    const int page = slot / 20, column = slot % 2, row = slot % 20 / 2;
+    if (w->page != page) return press(KEY_RIGHT);
+    if (w->column != column) return press(w->column < column ? KEY_RIGHT : KEY_LEFT);
+    if (w->row != row) return press(KEY_DOWN);
+    return press(KEY_RETURN);
+  }
+
+  // The way into the item menu from the field: Shift, the field menu's camp
+  // commands, the command menu's items (or, when `leave`, out of the
+  // command menu). False when neither menu is open and the leader cannot
+  // open one now.
+  bool keysTowardItemMenu(bool leave, std::vector<int>* keys) {
+    if (g_taskPool[SLOT_COMMAND_MENU].inUse) {
+      const CommandMenuWork* c = taskWork<CommandMenuWork>(&g_taskPool[SLOT_COMMAND_MENU]);
+      const int column = COMMAND_ITEMS % 2, row = COMMAND_ITEMS / 2;
+      *keys = press(leave ? KEY_ESCAPE : c->column != column ? KEY_RIGHT : c->row != row ? KEY_DOWN : KEY_RETURN);
+      return true;
+    }
+    if (g_taskPool[SLOT_FIELD_MENU].inUse) {
+      const FieldMenuWork* f = taskWork<FieldMenuWork>(&g_taskPool[SLOT_FIELD_MENU]);
+      const bool onCamp = f->optionIds && f->optionIds[f->cursor] == FIELD_OPTION_CAMP;
+      *keys = press(onCamp ? KEY_RETURN : KEY_DOWN);
+      return true;
+    }
+    if (eventRunnerWork() || battleState() || g_taskPool[SLOT_MESSAGE_WINDOW].inUse) return false;
+    if (!leaderStanding()) return false;
+    if (!leave) *keys = press(KEY_SHIFT);
+    return true;
+  }
+
   // The ward amulet from the field menu's camp commands and the item menu;
   // false when there is nothing to do here (the ward runs, or the menus
   // wait on something else).
@@ -592,32 +624,12 @@ struct Bot {
     }
     if (ItemMenuWork* w = itemMenuWork()) {
       if (w->state == chooseItemCommand) *keys = press(w->commandCursor == ITEM_COMMAND_USE ? KEY_RETURN : KEY_UP);
-      else if (w->state == pickItemToUse) {
-        const int page = slot / 20, column = slot % 2, row = slot % 20 / 2;
-        if (w->page != page) *keys = press(KEY_RIGHT);
-        else if (w->column != column) *keys = press(w->column < column ? KEY_RIGHT : KEY_LEFT);
-        else if (w->row != row) *keys = press(KEY_DOWN);
-        else *keys = press(KEY_RETURN);
-      } else if (w->state == confirmSpecialItemUse) *keys = press(w->choice == 1 ? KEY_RETURN : KEY_DOWN);
+      else if (w->state == pickItemToUse) *keys = gridKeyToward(w, slot);
+      else if (w->state == confirmSpecialItemUse) *keys = press(w->choice == 1 ? KEY_RETURN : KEY_DOWN);
       else *keys = press(KEY_RETURN);
       return true;
     }
-    if (g_taskPool[SLOT_COMMAND_MENU].inUse) {
-      const CommandMenuWork* c = taskWork<CommandMenuWork>(&g_taskPool[SLOT_COMMAND_MENU]);
-      const int column = COMMAND_ITEMS % 2, row = COMMAND_ITEMS / 2;
-      *keys = press(c->column != column ? KEY_RIGHT : c->row != row ? KEY_DOWN : KEY_RETURN);
-      return true;
-    }
-    if (g_taskPool[SLOT_FIELD_MENU].inUse) {
-      const FieldMenuWork* f = taskWork<FieldMenuWork>(&g_taskPool[SLOT_FIELD_MENU]);
-      const bool onCamp = f->optionIds && f->optionIds[f->cursor] == FIELD_OPTION_CAMP;
-      *keys = press(onCamp ? KEY_RETURN : KEY_DOWN);
-      return true;
-    }
-    if (eventRunnerWork() || battleState() || g_taskPool[SLOT_MESSAGE_WINDOW].inUse) return false;
-    if (!leaderStanding()) return false;
-    *keys = press(KEY_SHIFT);
-    return true;
+    return keysTowardItemMenu(false, keys);
   }
 
   // A member's own arms or armour as the item menu's copies hold them.
@@ -647,11 +659,7 @@ struct Bot {
           fail("nothing to put on");
           return true;
         }
-        const int page = slot / 20, column = slot % 2, row = slot % 20 / 2;
-        if (w->page != page) *keys = press(KEY_RIGHT);
-        else if (w->column != column) *keys = press(w->column < column ? KEY_RIGHT : KEY_LEFT);
-        else if (w->row != row) *keys = press(KEY_DOWN);
-        else *keys = press(KEY_RETURN);
+        *keys = gridKeyToward(w, slot);
       } else if (w->state == pickItemTargetMember) {
         const int at = w->memberScroll + w->memberCursor;
         *keys = press(at < member ? KEY_DOWN : at > member ? KEY_UP : KEY_RETURN);
@@ -661,21 +669,8 @@ struct Bot {
       return true;
     }
     const bool done = pending(g_partyTable).first < 0;
-    if (g_taskPool[SLOT_COMMAND_MENU].inUse) {
-      const CommandMenuWork* c = taskWork<CommandMenuWork>(&g_taskPool[SLOT_COMMAND_MENU]);
-      const int column = COMMAND_ITEMS % 2, row = COMMAND_ITEMS / 2;
-      *keys = press(done ? KEY_ESCAPE : c->column != column ? KEY_RIGHT : c->row != row ? KEY_DOWN : KEY_RETURN);
-      return true;
-    }
-    if (g_taskPool[SLOT_FIELD_MENU].inUse) {
-      const FieldMenuWork* f = taskWork<FieldMenuWork>(&g_taskPool[SLOT_FIELD_MENU]);
-      const bool onCamp = f->optionIds && f->optionIds[f->cursor] == FIELD_OPTION_CAMP;
-      *keys = press(onCamp ? KEY_RETURN : KEY_DOWN);
-      return true;
-    }
-    if (eventRunnerWork() || battleState() || g_taskPool[SLOT_MESSAGE_WINDOW].inUse) return false;
-    if (!leaderStanding()) return false;
-    if (done) {
+    if (!keysTowardItemMenu(done, keys)) return false;
+    if (done && keys->empty() && !g_taskPool[SLOT_COMMAND_MENU].inUse && !g_taskPool[SLOT_FIELD_MENU].inUse) {
       if (verbose) {
         std::fprintf(stderr, "  equipped at frame %u:", g_frameCounter);
         for (int i = 0; i < g_partyCount; ++i)
@@ -683,9 +678,7 @@ struct Bot {
         std::fprintf(stderr, " gold %d\n", g_gold);
       }
       advance();
-      return true;
     }
-    *keys = press(KEY_SHIFT);
     return true;
   }
 
