@@ -230,22 +230,26 @@ void walkApproachPath(BattleUnit* unit) {
     unit->state = startMeleeSwing;
     return;
   }
+  if (!startNextPathStep(unit)) {
+    unit->state = startMeleeAttack;
+    return;
+  }
+  unit->state = walkApproachSubSteps;
+}
+
+uint32_t startNextPathStep(BattleUnit* unit) {
   if (unit->stepsLeft > PATH_POINTS_USED) {
     unit->stepsLeft = PATH_POINTS_USED;
-    unit->state = startMeleeAttack;
-    return;
+    return 0;
   }
   float x, z;
-  if (!approachPoint(unit->stepsLeft, &x, &z)) {
-    unit->state = startMeleeAttack;
-    return;
-  }
+  if (!approachPoint(unit->stepsLeft, &x, &z)) return 0;
   unit->waypoint = platform::Vec3{x, UNIT_GROUND_Y, z};
   unit->subSteps = SUB_STEPS;
   setStepDirectionFromCells(unit);
   requestSound(SOUND_WALK, 0);
   unit->stepsLeft += 1;
-  unit->state = walkApproachSubSteps;
+  return 1;
 }
 
 void walkApproachSubSteps(BattleUnit* unit) {

@@ -52,6 +52,10 @@ bool approachPoint(int32_t index, float* x, float* z);
 void startPathApproach(BattleUnit* unit);
 void walkApproachPath(BattleUnit* unit);
 void walkApproachSubSteps(BattleUnit* unit);
+// Sets out toward the chosen path's point at the step index (waypoint, four
+// sub-steps, the step's heading, a footstep) and moves the index on: 1, or
+// 0 when the walk is over (past the last place, or no point there).
+uint32_t startNextPathStep(BattleUnit* unit);
 void setStepDirectionFromCells(BattleUnit* unit);
 void moveUnitSubStep(BattleUnit* unit);
 // Moves a point 0.5 along each axis the compass direction names.

@@ -8,7 +8,12 @@
 #include "battle/display.h"
 #include "battle/escape.h"
 #include "battle/guard_warp.h"
+#include "battle/magic.h"
+#include "battle/negotiate.h"
+#include "battle/party_tactics.h"
 #include "battle/popups.h"
+#include "battle/spell_visuals.h"
+#include "battle/spin_attack.h"
 #include "battle/team_swap.h"
 #include "battle/team_switch.h"
 #include "battle/turn_flow.h"
@@ -30,6 +35,7 @@ namespace {
 
 constexpr uint32_t OP_SCRIPTED_BATTLE = 15;
 constexpr uint32_t OP_EVENT_BATTLE = 44;
+constexpr uint32_t OP_SCRIPT_SPARKLE = 37;
 constexpr int RANDOM_ROWS = 4, RANDOM_COLUMNS = 3;
 constexpr int CELL_ROWS = 5, CELL_COLUMNS = 12, CELL_FIRST = 3;
 constexpr float PARTY_HEADING = 90.0f;
@@ -297,9 +303,14 @@ void registerBattleHooks() {
   registerCommandMenuViews();
   registerGuardAndWarpCommands();
   registerItemCommand();
+  registerSpellCommand();
+  registerNegotiateCommand();
   registerEscapeCommand();
   registerTeamSwitchCommand();
   registerTeamReturnCommand();
+  registerAutoBattleCommand();
+  registerSpinAttackCommand();
   registerEventCommand(OP_SCRIPTED_BATTLE, handleScriptedBattleOp, waitBattleEnd);
   registerEventCommand(OP_EVENT_BATTLE, startEventBattle, waitBattleEnd);
+  registerEventCommand(OP_SCRIPT_SPARKLE, scriptSparkle, nullptr);
 }

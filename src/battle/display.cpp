@@ -228,5 +228,9 @@ void drawTranslucentFrame(float x, float y, const float* rect) {
 }
 
 void drawBattleYesNo(float x, float y, uint32_t cursor, const float* title) {
-  drawMenuWindow(x, y, cursor, 2, TRANSLUCENT, YES_NO_FRAME, title, YES_NO_OPTIONS, 2, YES_NO_IDS);
+  drawBattleYesNoIn(x, y, cursor, YES_NO_FRAME, title);
+}
+
+void drawBattleYesNoIn(float x, float y, uint32_t cursor, const float* frame, const float* title) {
+  drawMenuWindow(x, y, cursor, 2, TRANSLUCENT, frame, title, YES_NO_OPTIONS, 2, YES_NO_IDS);
 }

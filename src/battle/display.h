@@ -37,6 +37,8 @@ void drawTranslucentFrame(float x, float y, const float* rect);
 // A two-choice prompt of the battle (no / yes) in the menu window at (x, y)
 // with its title, the cursor on `cursor`.
 void drawBattleYesNo(float x, float y, uint32_t cursor, const float* title);
+// The same answers in a window of another frame.
+void drawBattleYesNoIn(float x, float y, uint32_t cursor, const float* frame, const float* title);
 // The display's rows of the unit protocol's own states.
 void registerUnitTurnViews();
 // 1 for the classes that show an MP gauge over their units.

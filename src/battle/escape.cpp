@@ -135,6 +135,11 @@ void walkOffEscaping(BattleUnit* unit) {
   unit->alive = 0;
 }
 
+void walkOffFleeing(BattleUnit* unit) {
+  if (stepWalkOff(unit, FLEE_HEADING)) return;
+  unit->alive = 0;
+}
+
 void failEscape(BattleUnit* unit) {
   unit->state = holdUnitIdle;
   if (BattleState* b = liveBattleState()) startEnemyPhase(b);

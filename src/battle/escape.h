@@ -14,6 +14,7 @@
 struct BattleUnit;
 
 inline constexpr float ESCAPE_HEADING = 270.0f;
+inline constexpr float FLEE_HEADING = 90.0f;
 inline constexpr float ESCAPE_PROBE_STEP = 2.0f;
 inline constexpr float ESCAPE_BLOCK_REACH = 2.0f;
 inline constexpr float WALK_OFF_STEP = 0.5f;
@@ -25,6 +26,9 @@ uint32_t isEscapeForbidden();
 void confirmEscape(BattleUnit* unit);
 void walkOffEscaping(BattleUnit* unit);
 void failEscape(BattleUnit* unit);
+// A monster that flees or is talked into leaving walks off the top edge and
+// is removed without dying and without rewards.
+void walkOffFleeing(BattleUnit* unit);
 
 void tryEscape(BattleUnit* unit);
 // The other party units, from the one after the acting unit on, wrapping.

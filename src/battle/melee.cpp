@@ -33,12 +33,6 @@ void slideKnockback(BattleUnit* unit, int32_t direction) {
   unit->state = recoverFromHit;
 }
 
-// The whole part of a hit value as the bound of a draw: never below 1.
-int drawBound(float hitValue) {
-  if (!(hitValue >= 1.0f)) return 1;
-  return hitValue < 32768.0f ? static_cast<int>(hitValue) : 32768;
-}
-
 }  // namespace
 
 float equipmentPower(uint32_t itemId) {
@@ -120,7 +114,7 @@ void swingMeleeForward(BattleUnit* unit) {
 // The draws are made (they move the random sequence), but every swing hits.
 uint32_t rollMeleeHit(const BattleUnit* attacker, const BattleUnit*) {
   randomBelow(100);
-  randomBelow(drawBound(attacker->record.meleeHitValue));
+  randomBelow(hitValueDrawBound(attacker->record.meleeHitValue));
   return 1;
 }
 
@@ -156,6 +150,11 @@ uint32_t tryInflictStatus(BattleUnit* attacker, uint32_t statusBit, const float*
 }
 
 // Whole part of f + 0.5, held inside the 32-bit range.
+int hitValueDrawBound(float hitValue) {
+  if (!(hitValue >= 1.0f)) return 1;
+  return hitValue < 32768.0f ? static_cast<int>(hitValue) : 32768;
+}
+
 int32_t roundToInt(float f) {
   const double v = static_cast<double>(f) + 0.5;
   if (std::isnan(v)) return 0;

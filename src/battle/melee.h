@@ -38,6 +38,9 @@ float meleeDamage(const BattleUnit* attacker, const BattleUnit* target);
 void applyMeleeDamage(BattleUnit* attacker);
 uint32_t tryInflictStatus(BattleUnit* attacker, uint32_t statusBit, const float* label);
 int32_t roundToInt(float f);
+// The whole part of a hit value as the bound of a draw: never below 1 (a
+// save may hold a hit value below 1, and a draw below 0 would divide by 0).
+int hitValueDrawBound(float hitValue);
 // The power of an item used as a weapon or armour; 0 for ITEM_NONE or an
 // id outside the table.
 float equipmentPower(uint32_t itemId);

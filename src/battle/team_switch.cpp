@@ -66,28 +66,40 @@ int32_t teamSwitchCell(const TeamSwitchMenu* menu) {
   return menu->cells[r * TEAM_GRID_COLUMNS + c];
 }
 
-void openTeamSwitchMenu(BattleUnit* unit) {
+void resetTeamSwitchMenu() {
   TeamSwitchMenu& m = g_teamSwitchMenu;
   m.column = m.row = 0;
   m.yesNoCursor = 0;
   std::memcpy(m.cells, TEAM_GRID_LAYOUT, sizeof m.cells);
   clearRosterChoices();
+}
+
+void openTeamSwitchMenu(BattleUnit* unit) {
+  resetTeamSwitchMenu();
   for (RosterEntry& e : g_monsterRoster)
     if (e.inUse) e.record.side = SIDE_PARTY;
   unit->state = runTeamSwitchMenu;
 }
 
-void runTeamSwitchMenu(BattleUnit* unit) {
-  TeamSwitchMenu& m = g_teamSwitchMenu;
+uint32_t moveTeamGridCursor(TeamSwitchMenu* m) {
   if (keyPressed(KEY_RIGHT)) {
-    m.column = m.column + 1 > TEAM_GRID_COLUMNS - 1 ? 0 : m.column + 1;
+    m->column = m->column + 1 > TEAM_GRID_COLUMNS - 1 ? 0 : m->column + 1;
   } else if (keyPressed(KEY_LEFT)) {
-    m.column = m.column - 1 < 0 ? TEAM_GRID_COLUMNS - 1 : m.column - 1;
+    m->column = m->column - 1 < 0 ? TEAM_GRID_COLUMNS - 1 : m->column - 1;
   } else if (keyPressed(KEY_DOWN)) {
-    m.row = m.row + 1 > TEAM_GRID_ROWS - 1 ? 0 : m.row + 1;
+    m->row = m->row + 1 > TEAM_GRID_ROWS - 1 ? 0 : m->row + 1;
   } else if (keyPressed(KEY_UP)) {
-    m.row = m.row - 1 < 0 ? TEAM_GRID_ROWS - 1 : m.row - 1;
-  } else if (confirmKeyPressed()) {
+    m->row = m->row - 1 < 0 ? TEAM_GRID_ROWS - 1 : m->row - 1;
+  } else {
+    return 0;
+  }
+  requestSound(SOUND_PUYO, 0);
+  return 1;
+}
+
+void runTeamSwitchMenu(BattleUnit* unit) {
+  if (moveTeamGridCursor(&g_teamSwitchMenu)) return;
+  if (confirmKeyPressed()) {
     requestSound(SOUND_PUYO, 0);
     handleTeamSwitchConfirm(unit);
     return;

@@ -30,6 +30,12 @@ extern TeamSwitchMenu g_teamSwitchMenu;
 // The cell under the cursor, or the cancel cell for a cursor out of place.
 int32_t teamSwitchCell(const TeamSwitchMenu* menu);
 
+// The cursor on the OK cell, the cells laid out, every pick cleared.
+void resetTeamSwitchMenu();
+// Right / Left move the column, Down / Up the row, each wrapping, with
+// sound 0: 1 when the cursor moved this frame.
+uint32_t moveTeamGridCursor(TeamSwitchMenu* menu);
+
 // Unit states.
 void openTeamSwitchMenu(BattleUnit* unit);
 void runTeamSwitchMenu(BattleUnit* unit);

@@ -6,6 +6,7 @@
 #include "battle/clamped.h"
 #include "battle/enemy_tactics.h"
 #include "battle/escape.h"
+#include "battle/party_tactics.h"
 #include "battle/popups.h"
 #include "battle/rewards.h"
 #include "battle/team_swap.h"
@@ -111,6 +112,8 @@ void startUnitTurn(BattleUnit* unit) {
   clearPendingDamage();
   if (unit->record.side != SIDE_PARTY)
     unit->state = enemyTurnStart;
+  else if (isAutoBattle())
+    unit->state = partyAutoTurn;
   else if (isEscaping())
     unit->state = walkOffEscaping;
   else if (testTeamSwapPhase(SWAP_LEAVING))

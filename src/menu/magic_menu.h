@@ -10,7 +10,7 @@
 
 #include "core/task_pool.h"
 #include "menu/camp_menu.h"
-#include "menu/spell_info.h"
+#include "state/spell_info.h"
 
 // checkFieldCast results, tested in this order.
 enum FieldCastResult : int32_t {

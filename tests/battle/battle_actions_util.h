@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "battle/arena.h"
 #include "battle/battle_menu.h"
 #include "battle/battle_test_util.h"
 #include "core/keyboard.h"
 #include "core/task_slots.h"
+#include "core/util.h"
+#include "render/camera.h"
+#include "render/message_window.h"
 #include "render/resources.h"
 #include "sound/sound.h"
 
@@ -50,11 +54,37 @@ inline void fillSharedSlots() {
     if (TaskSlot* slot = takeTaskSlot(s)) startTask(slot, GROUP_FLOOR_TRIGGER, nullptr, nullptr);
 }
 
+// The open message window, or null.
+inline const MessageWindowWork* openMessage() {
+  return g_taskPool[SLOT_MESSAGE_WINDOW].inUse ? taskWork<MessageWindowWork>(&g_taskPool[SLOT_MESSAGE_WINDOW])
+                                              : nullptr;
+}
+// The codes of the first line queued in the open message window, up to its
+// end; empty without a window.
+inline std::vector<uint32_t> queuedMessageCodes() {
+  std::vector<uint32_t> out;
+  if (const MessageWindowWork* w = openMessage())
+    for (uint32_t c : w->queuedLines[0].codes) {
+      if (c == 0) break;
+      out.push_back(c);
+    }
+  return out;
+}
+
 inline int tasksOfGroup(uint32_t group) {
   int n = 0;
   for (int s = 0; s < TASK_SLOT_COUNT; ++s)
     if (g_taskPool[s].inUse && g_taskPool[s].group == group) ++n;
   return n;
+}
+
+// The battle's own view without a battle task: the camera 20 behind the
+// centre, 60 up, so that the view tests of shots and effects hold.
+inline void setBattleView() {
+  float ex, ez;
+  polarOffset(&ex, &ez, 0, 0, 270, 20);
+  setViewAndProjection(platform::Vec3{0, 0, 0}, platform::Vec3{ex, 60, ez});
+  updateFrustumPlanes();
 }
 
 // A model size for the duration of a test.

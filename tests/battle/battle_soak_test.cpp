@@ -18,7 +18,7 @@ using battletest::battleRunning;
 using battletest::unitsOfSide;
 
 constexpr int BATTLES = 12;
-constexpr int FRAMES_PER_BATTLE = 1500;
+constexpr int FRAMES_PER_BATTLE = 2500;
 constexpr int KEYS[] = {KEY_DOWN, KEY_UP, KEY_RIGHT, KEY_LEFT, KEY_ESCAPE, KEY_RETURN, KEY_Z, KEY_SHIFT, KEY_A};
 
 class BattleSoak : public BattleTest {};
@@ -75,7 +75,8 @@ TEST_F(BattleSoak, RandomKeysThroughManyBattlesKeepEveryRule) {
     }
     if (!battleRunning()) ++ended;
   }
-  // Random keys still finish some battles (the attack is the first command).
+  // Random keys still finish some battles (the attack or a spell is the
+  // first command; a spell and its visuals take longer than a blow).
   EXPECT_GT(ended, 0);
 }
 

@@ -122,11 +122,7 @@ class Shots : public BattleActionTest {
  protected:
   void SetUp() override {
     BattleActionTest::SetUp();
-    // The battle's own view: the camera 20 behind the centre, 60 up.
-    float ex, ez;
-    polarOffset(&ex, &ez, 0, 0, 270, 20);
-    setViewAndProjection(platform::Vec3{0, 0, 0}, platform::Vec3{ex, 60, ez});
-    updateFrustumPlanes();
+    battletest::setBattleView();
   }
   static ProjectileState* shot() {
     for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)

@@ -3,6 +3,7 @@
 // the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_menu.h"
+#include "battle/negotiate.h"
 #include "battle/team_switch.h"
 #include "battle/units.h"
 #include "core/keyboard.h"
@@ -52,6 +54,13 @@ class Replay : public ::testing::Test {
       h.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
   }
+  // The start-up seed of the battle scripts: the tower's first battle is
+  // one monster (一角獣, no weapon to flee or call for help with) that acts
+  // first and strikes ペリナール.
+  static constexpr uint32_t BATTLE_SEED = 90;
+  // The seed of the auto battle: the first battle is six monsters, and the
+  // party acts first.
+  static constexpr uint32_t AUTO_BATTLE_SEED = 12348;
   // The script's keys, or only those of its lines before `cut` when given.
   void play(const char* scriptName, const char* cut = nullptr) {
     platform::KeyScript script;
@@ -115,12 +124,12 @@ class Replay : public ::testing::Test {
     runTo(500);
     EXPECT_EQ(g_currentMap, 1);
     ASSERT_NE(battleState(), nullptr);
-    runTo(726);
+    runTo(727);
     const BattleUnit* acting = battleState()->currentUnit;
     ASSERT_NE(acting, nullptr);
     EXPECT_EQ(acting->record.id, 4u);
     EXPECT_EQ(acting->state, runCommandMenu);
-    EXPECT_EQ(partyUnit(1).record.hp, 190);  // the monster struck first
+    EXPECT_EQ(partyUnit(4).record.hp, 140);  // the monster struck first
   }
   static bool fieldRuns() {
     return battleState() == nullptr && g_taskPool[0].inUse && g_taskPool[0].updateOn;
@@ -228,10 +237,11 @@ TEST_F(Replay, AGameSavedOnTheFieldLoadsBackWhereItWasSaved) {
 }
 
 TEST_F(Replay, ABattleIsWonWithAMedicineAndGuards) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_items_guard.keys");
   playToTheFirstBattle();
-  runTo(792);  // the medicine: 100 back, one fewer in slot 0
-  EXPECT_EQ(partyUnit(1).record.hp, 200);
+  runTo(792);  // the medicine: back to her whole 150, one fewer in slot 0
+  EXPECT_EQ(partyUnit(4).record.hp, 150);
   EXPECT_EQ(g_inventory[0].itemId, 0u);
   EXPECT_EQ(g_inventory[0].count, 3);
   runTo(946);
@@ -243,12 +253,93 @@ TEST_F(Replay, ABattleIsWonWithAMedicineAndGuards) {
   EXPECT_EQ(g_gold, START_GOLD + 20);
   runTo(1420);
   EXPECT_TRUE(fieldRuns());
-  EXPECT_EQ(memberHp(1), 190);  // struck again after the medicine
+  EXPECT_EQ(memberHp(4), 140);  // struck again after the medicine
   EXPECT_EQ(g_inventory[0].count, 3);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
+TEST_F(Replay, ABattleIsWonWithSpells) {
+  h.clock.wall = BATTLE_SEED;
+  play("battle_spells.keys");
+  playToTheFirstBattle();
+  runTo(797);  // いやし paid for
+  EXPECT_EQ(partyUnit(4).record.mp, 240);
+  EXPECT_EQ(partyUnit(4).record.hp, 140);
+  runTo(890);  // its sparkle gone, ペリナール whole again
+  EXPECT_EQ(partyUnit(4).record.hp, 150);
+  runTo(1047);  // ほのお paid for, its projectile under way
+  EXPECT_EQ(partyUnit(0).record.mp, 390);
+  EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 1);
+  runTo(1180);  // the hit applied once the visual and pop-ups are over
+  ASSERT_NE(unitWithId(SIDE_MONSTERS, 2), nullptr);
+  EXPECT_EQ(unitWithId(SIDE_MONSTERS, 2)->record.hp, 0);
+  runTo(1255);
+  EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 0);
+  EXPECT_EQ(g_gold, START_GOLD + 20);
+  runTo(1300);
+  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(memberHp(4), 150);
+  for (int32_t i = 0; i < g_partyCount; ++i) {
+    const CharacterRecord& r = g_partyTable[i];
+    EXPECT_EQ(r.mp, r.id == 4 ? 240 : r.id == 0 ? 390 : g_characterTable[r.id].mpMax) << r.id;
+  }
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+TEST_F(Replay, AMonsterRecruitedInBattleIsInTheRosterOnTheField) {
+  h.clock.wall = BATTLE_SEED;
+  play("battle_recruit.keys");
+  playToTheFirstBattle();
+  runTo(808);  // the first offer
+  ASSERT_NE(battleState(), nullptr);
+  EXPECT_EQ(battleState()->currentUnit->state, runRecruitOffer);
+  runTo(816);  // declined: nothing paid
+  EXPECT_EQ(g_gold, START_GOLD);
+  runTo(856);  // the third price paid, and the roll failed
+  EXPECT_EQ(g_gold, START_GOLD - 20);
+  EXPECT_EQ(g_recruitOffer.failures, 1);
+  runTo(895);  // the fourth paid: the monster agrees to join
+  EXPECT_EQ(g_gold, START_GOLD - 20 - 45);
+  EXPECT_TRUE(g_taskPool[SLOT_MESSAGE_WINDOW].inUse);
+  EXPECT_EQ(countRosterMonsters(), 4);
+  runTo(970);  // it has walked off the bottom into the roster
+  EXPECT_EQ(unitsOnSide(SIDE_MONSTERS), 0);
+  EXPECT_EQ(countRosterMonsters(), 5);
+  const RosterEntry& e = g_monsterRoster[4];
+  ASSERT_EQ(e.inUse, 1u);
+  EXPECT_EQ(e.record.id, 2u);
+  EXPECT_EQ(e.record.side, SIDE_PARTY);
+  EXPECT_EQ(e.record.hp, g_monsterTable[2].hpMax);
+  EXPECT_EQ(e.record.rosterIndex, 4u);
+  EXPECT_EQ(e.record.gold, 0u);
+  runTo(1030);  // won without rewards: a monster that joins gives none
+  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(g_gold, START_GOLD - 65);
+  runTo(1110);
+  h.graphics.clearLog();
+  runTo(1111);  // the roster screen on its new entry, with its name
+  ASSERT_NE(rosterScreenWork(), nullptr);
+  EXPECT_EQ(rosterScreenWork()->cursor, 5);
+  EXPECT_EQ(rosterScreenWork()->rows[5], 4);
+  // Its name on its row and in the details beside the list.
+  const TexelRect& name = g_monsterTable[2].nameLabelRect;
+  int drawn = 0;
+  for (const platform::RecordedDraw& d : h.graphics.draws)
+    drawn += d.kind == platform::DrawKind::Screen &&
+                     std::fabs(d.screen[0].u * 2048.0f - name.left) < 0.01f &&
+                     std::fabs(d.screen[0].v * 2048.0f - name.top) < 0.01f
+                 ? 1
+                 : 0;
+  EXPECT_EQ(drawn, 2);
+  runTo(1140);
+  EXPECT_EQ(rosterScreenWork(), nullptr);
+  EXPECT_TRUE(fieldRuns());
+  EXPECT_EQ(countRosterMonsters(), 5);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
 TEST_F(Replay, ABattleIsEscapedWithoutRewards) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_escape.keys");
   playToTheFirstBattle();
   runTo(761);
@@ -262,11 +353,12 @@ TEST_F(Replay, ABattleIsEscapedWithoutRewards) {
   EXPECT_EQ(g_currentMap, 1);
   EXPECT_EQ(walkerCell(0), cell(5, 6));
   EXPECT_EQ(g_gold, START_GOLD);
-  EXPECT_EQ(memberHp(1), 190);
+  EXPECT_EQ(memberHp(4), 140);
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 
 TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
+  h.clock.wall = BATTLE_SEED;
   play("battle_team_switch.keys");
   playToTheFirstBattle();
   runTo(796);
@@ -281,7 +373,7 @@ TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
   EXPECT_NE(unitWithId(SIDE_PARTY, 0), nullptr);
   EXPECT_NE(unitWithId(SIDE_PARTY, 3), nullptr);
   EXPECT_EQ(unitsOnSide(SIDE_PARTY), 2);
-  EXPECT_EQ(memberHp(1), 190);  // written back as she walked off
+  EXPECT_EQ(memberHp(4), 140);  // written back as she walked off
   runTo(1027);
   EXPECT_EQ(battleState()->swapPhase, static_cast<uint32_t>(SWAP_NONE));
   const BattleUnit* acting = battleState()->currentUnit;
@@ -310,6 +402,7 @@ TEST_F(Replay, TheMonsterTeamIsCalledInAndSentBack) {
 }
 
 TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
+  h.clock.wall = BATTLE_SEED;
   play("first_battle.keys");
   runTo(330);
   ASSERT_EQ(g_currentMap, 1);
@@ -327,7 +420,7 @@ TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
   EXPECT_EQ(monsters, 1);
   EXPECT_EQ(g_gold, START_GOLD);
 
-  runTo(780);
+  runTo(786);
   EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
   EXPECT_FALSE(taskGroupExists(UNIT_GROUP));
   EXPECT_EQ(g_gold, START_GOLD + 20);
@@ -352,6 +445,7 @@ TEST_F(Replay, TheFirstRandomBattleIsWonWithTheAttackCommand) {
 // The walk of first_battle.keys with a party weakened by the test: one
 // member with 1 HP and no attack, so the monster wins.
 TEST_F(Replay, ALostBattleEndsOnTheTitleWithItsMusic) {
+  h.clock.wall = BATTLE_SEED;
   play("first_battle.keys", "476 Return");
   runTo(330);
   g_partyCount = 1;
@@ -383,6 +477,7 @@ TEST_F(Replay, ALostBattleEndsOnTheTitleWithItsMusic) {
 }
 
 TEST_F(Replay, TheWolfOnTheSecondFloorCatchesThePartyAndItsBattleIsWon) {
+  h.clock.wall = BATTLE_SEED;
   play("wolf.keys");
   runTo(329);
   ASSERT_EQ(g_currentMap, 1);
@@ -433,7 +528,7 @@ TEST_F(Replay, TheWolfOnTheSecondFloorCatchesThePartyAndItsBattleIsWon) {
 
   // After the battle the script sets flag 2, frees the wolf and its cell,
   // and the event ends: the party walks on up to the doorway.
-  runTo(810);
+  runTo(819);
   EXPECT_FALSE(g_taskPool[SLOT_BATTLE_CONTROLLER].inUse);
   EXPECT_EQ(g_eventFlags[2], 1u);
   EXPECT_EQ(eventRunnerWork(), nullptr);
@@ -530,6 +625,45 @@ TEST_F(Replay, TheCampMenusHealEquipCastReorderAndTheWalkGoesOn) {
     EXPECT_EQ(mesh, g_meshes[g_partyTable[i].modelId].mesh) << "walker " << i;
   }
   EXPECT_EQ(g_monsterRoster[0].inUse, 1u);
+  EXPECT_EQ(h.window.messages.size(), 0u);
+}
+
+// Auto battle chosen on the first party turn fights a battle of six to its
+// end: no party turn opens the command menu again, the last monster calls
+// for help, and the help's reward counts twice.
+TEST_F(Replay, AnAutoBattleIsFoughtToTheEndByTheTactics) {
+  h.clock.wall = AUTO_BATTLE_SEED;
+  play("auto_battle.keys");
+  runTo(425);
+  ASSERT_EQ(unitsOnSide(SIDE_MONSTERS), 6);
+  uint32_t gold = 0;
+  for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+    if (BattleUnit* u = unitInSlot(s); u && u->record.side == SIDE_MONSTERS) {
+      u->record.hp = u->record.hpMax = 150;  // tougher: no spell ends it at once
+      gold += u->record.gold;
+    }
+  runTo(524);
+  ASSERT_NE(battleState(), nullptr);
+  EXPECT_EQ(battleState()->autoBattle, 1u);
+  int mostMonsters = 0;
+  bool helpCame = false, menuOpened = false;
+  while (battleState() && battleState()->alive && g_frameCounter < 3138) {
+    runTo(g_frameCounter + 1);
+    for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+      if (const BattleUnit* u = unitInSlot(s)) {
+        menuOpened = menuOpened || u->state == runCommandMenu;
+        helpCame = helpCame || (u->record.side == SIDE_MONSTERS && u->position.z > 18.0f);
+      }
+    mostMonsters = std::max(mostMonsters, unitsOnSide(SIDE_MONSTERS));
+  }
+  EXPECT_FALSE(menuOpened);
+  EXPECT_TRUE(helpCame);
+  EXPECT_LE(mostMonsters, 6);
+  runTo(3150);
+  EXPECT_TRUE(fieldRuns());
+  const uint32_t help = g_monsterTable[0].gold;  // a copy of 精霊
+  EXPECT_EQ(g_gold, START_GOLD + gold + 2 * help);
+  for (int i = 0; i < g_partyCount; ++i) EXPECT_GT(g_partyTable[i].hp, 0) << i;
   EXPECT_EQ(h.window.messages.size(), 0u);
 }
 

@@ -1,10 +1,13 @@
-// playshot [--saves <dir>] <data dir> <key script> <out dir> <frame>:<name> ...:
-// starts the game from start-up on the OpenGL backend (SDL's offscreen
-// driver unless another is picked) with the keys of the script instead of
-// the keyboard, and saves the picture after each listed frame as
-// <out dir>/<name>.png. Save files are read and written in the --saves
-// directory, or in a temporary one removed at the end; never in the data
-// directory.
+// playshot [--fast] [--saves <dir>] [--seed <n>] <data dir> <key script> <out dir>
+// <frame>:<name> ...: starts the game from start-up on the OpenGL backend
+// (SDL's offscreen driver unless another is picked) with the keys of the
+// script instead of the keyboard, and saves the picture after each listed
+// frame as <out dir>/<name>.png. Save files are read and written in the
+// --saves directory, or in a temporary one removed at the end; never in the
+// data directory. --seed starts the run from another random seed, as a
+// replay test that sets the harness clock does. With --fast (first) the
+// frames do not wait for the clock and only the frames just before a shot
+// are drawn, for long scripts.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,18 +17,38 @@
 
 #include "core/shell.h"
 #include "gl_game.h"
+#include "platform/platform.h"
+#include "platform/testing/fake_clock.h"
 #include "platform/testing/key_script.h"
 
+namespace {
+
+// Fast runs: the frames drawn, and the device's own begin of a scene.
+uint32_t s_drawFrom = 0;
+int (*s_beginScene)() = nullptr;
+int beginSceneNearShots() { return g_frameCounter >= s_drawFrom ? s_beginScene() : 0; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  bool fast = false;
+  if (argc > 1 && std::string(argv[1]) == "--fast") {
+    fast = true;
+    --argc;
+    ++argv;
+  }
   const char* saveDir = nullptr;
-  if (argc > 2 && std::string(argv[1]) == "--saves") {
-    saveDir = argv[2];
+  const char* seed = nullptr;
+  while (argc > 2 && (std::string(argv[1]) == "--saves" || std::string(argv[1]) == "--seed")) {
+    (std::string(argv[1]) == "--saves" ? saveDir : seed) = argv[2];
     argc -= 2;
     argv += 2;
   }
-  if (argc < 5) {
+  char* seedEnd = nullptr;
+  const unsigned long seedValue = seed ? std::strtoul(seed, &seedEnd, 10) : shot::SCRIPTED_SEED;
+  if (argc < 5 || (seed && (*seed == '\0' || *seedEnd != '\0' || seedValue > 0xFFFFFFFFul))) {
     std::fprintf(stderr,
-                 "usage: playshot [--saves <dir>] <data dir> <key script> <out dir> "
+                 "usage: playshot [--fast] [--saves <dir>] [--seed <n>] <data dir> <key script> <out dir> "
                  "<frame>:<name> ...\n");
     return 2;
   }
@@ -51,12 +74,20 @@ int main(int argc, char** argv) {
   }
 
   shot::GlGame game(argv[1], &script, saveDir);
+  game.seed = static_cast<uint32_t>(seedValue);
+  platform::FakeClock fastClock;
+  if (fast) platform::g_platform.clock = &fastClock;
   if (!game.start()) {
     std::fprintf(stderr, "playshot: the game did not start\n");
     return 1;
   }
+  if (fast) {
+    s_beginScene = g_shellHooks.beginScene;
+    g_shellHooks.beginScene = beginSceneNearShots;
+  }
   int status = 0;
   for (const auto& [frame, name] : shots) {
+    s_drawFrom = frame > 2 ? frame - 2 : 0;
     while (g_running && g_frameCounter < frame) pumpMessageLoop();
     if (!g_running) {
       std::fprintf(stderr, "playshot: the game ended before frame %u\n", frame);

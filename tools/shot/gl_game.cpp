@@ -117,7 +117,7 @@ bool GlGame::start() {
   started_ = startGame() != 0;
   // A scripted run replays: the same seed as the headless harness's clock,
   // so a key script plays the same game in both.
-  if (started_ && scripted_) seedRandom(SCRIPTED_SEED);
+  if (started_ && scripted_) seedRandom(seed);
   return started_ && g_device != nullptr;
 }
 

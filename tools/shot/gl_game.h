@@ -39,6 +39,10 @@ class GlGame {
   // its graphics device did not come up.
   bool start();
 
+  // The random seed a scripted run starts from (set before start()): the
+  // headless harness's start-up seed unless a replay test sets another.
+  uint32_t seed = SCRIPTED_SEED;
+
  private:
   platform::SdlWindow window_;
   std::unique_ptr<platform::Window> scripted_;

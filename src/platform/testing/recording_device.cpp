@@ -105,18 +105,21 @@ RecordedDraw& RecordingDevice::drawRecord(DrawKind kind) {
 }
 
 void RecordingDevice::drawScreenFan(const ScreenVertex v[4]) {
+  if (!owner_.logDraws) return;
   RecordedDraw& d = drawRecord(DrawKind::Screen);
   for (int i = 0; i < 4; ++i) d.screen[i] = v[i];
   owner_.calls.push_back({CallKind::DrawScreen, texture});
 }
 
 void RecordingDevice::drawWorldFan(const WorldVertex v[4]) {
+  if (!owner_.logDraws) return;
   RecordedDraw& d = drawRecord(DrawKind::World);
   for (int i = 0; i < 4; ++i) d.world[i] = v[i];
   owner_.calls.push_back({CallKind::DrawWorld, texture});
 }
 
 void RecordingDevice::drawMeshSubset(MeshHandle mesh, uint32_t subset) {
+  if (!owner_.logDraws) return;
   RecordedDraw& d = drawRecord(DrawKind::Mesh);
   d.mesh = mesh;
   d.subset = subset;

@@ -135,6 +135,9 @@ class RecordingGraphics final : public GraphicsBackend {
   std::vector<RecordedTexture> textures;
   std::vector<RecordedMesh> meshes;
   std::vector<RecordedDraw> draws;
+  // False: the draws are neither logged nor counted as calls (long runs
+  // that look only at the game's state).
+  bool logDraws = true;
   int textureCreations = 0;
 
  private:

@@ -1,6 +1,5 @@
-#include "menu/spell_info.h"
+#include "state/spell_info.h"
 
-#include "menu/camp_menu.h"
 #include "render/digits.h"
 #include "render/menu_widgets.h"
 #include "render/primitives.h"
@@ -30,7 +29,7 @@ void drawSpellInfo(float x, float y, int32_t page, int32_t column, int32_t row, 
   const SpellRecord& spell = g_spellTable[cell];
   const TexelRect& d = spell.descriptionRect;
   const float dy = roundHalfAway((FRAME_HEIGHT - (d.bottom - d.top)) / 2.0f);
-  drawRecordRect(DESCRIPTION_X, y + dy, d);
+  drawUiRectAt(DESCRIPTION_X, y + dy, d.left, d.top, d.right, d.bottom);
   drawUiImage(COST_LABEL_X, y + dy, COST_LABEL);
   drawNumber(COST_X, y + dy + NUMBER_DY, spell.mpCost);
   drawUiImage(MP_LABEL_X, y + dy, MP_LEFT_LABEL);
