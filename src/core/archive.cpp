@@ -1,14 +1,17 @@
 #include "core/archive.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/byte_reader.h"
+#include "platform/decode_ahead.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
 const uint8_t* g_dataArchive = nullptr;
-static std::vector<uint8_t> s_archive;
+// Shared with the start-up worker that may have read the file ahead.
+static std::shared_ptr<const std::vector<uint8_t>> s_archive;
 
 std::string describeDataArchiveDamage(const uint8_t* bytes, uint64_t size) {
   if (!bytes || size < DATA_TABLE_BYTES)
@@ -30,19 +33,23 @@ bool isValidDataArchive(const uint8_t* bytes, uint64_t size) {
 }
 
 int loadDataArchive() {
-  std::vector<uint8_t> bytes;
   platform::Files* files = platform::g_platform.files;
   if (!files) return 0;
-  if (!files->readWholeFile(DATA_ARCHIVE_FILE, bytes)) {
-    platform::reportFileProblem(*files, DATA_ARCHIVE_FILE);
-    return 0;
+  std::shared_ptr<const std::vector<uint8_t>> bytes = platform::takeFileReadAhead(DATA_ARCHIVE_FILE);
+  if (!bytes) {
+    auto read = std::make_shared<std::vector<uint8_t>>();
+    if (!files->readWholeFile(DATA_ARCHIVE_FILE, *read)) {
+      platform::reportFileProblem(*files, DATA_ARCHIVE_FILE);
+      return 0;
+    }
+    bytes = std::move(read);
   }
-  if (std::string damage = describeDataArchiveDamage(bytes.data(), bytes.size()); !damage.empty()) {
+  if (std::string damage = describeDataArchiveDamage(bytes->data(), bytes->size()); !damage.empty()) {
     platform::reportFileProblem(*files, DATA_ARCHIVE_FILE, damage.c_str());
     return 0;
   }
   s_archive = std::move(bytes);
-  g_dataArchive = s_archive.data();
+  g_dataArchive = s_archive->data();
   return 1;
 }
 
@@ -59,6 +66,6 @@ const uint8_t* getDataArchiveEntry(int entry, uint32_t* byteCount) {
 }
 
 void freeDataArchive() {
-  std::vector<uint8_t>().swap(s_archive);
+  s_archive.reset();
   g_dataArchive = nullptr;
 }

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -21,7 +21,7 @@ constexpr unsigned WORKERS_MAX = 8;
 constexpr int WORKER_NICENESS = 10;
 
 struct Job {
-  enum class Kind { Texture, Sound };
+  enum class Kind { Texture, Sound, Model };
   Job(Kind k, const uint8_t* b, size_t s) : kind(k), bytes(b), size(s) {}
 
   Kind kind;
@@ -34,13 +34,15 @@ struct Job {
   bool ok = false;
   Image image;
   std::vector<int16_t> samples;
+  XModel model;
 
   void run() {
     try {
-      if (kind == Kind::Texture)
-        ok = decodeTexture(bytes, size, colorKey, image);
-      else
-        ok = convertToStereo16(format, bytes, size, outRate, samples);
+      switch (kind) {
+        case Kind::Texture: ok = decodeTexture(bytes, size, colorKey, image); break;
+        case Kind::Sound: ok = convertToStereo16(format, bytes, size, outRate, samples); break;
+        case Kind::Model: ok = loadXModel(bytes, size, model); break;
+      }
     } catch (const std::bad_alloc&) {
       ok = false;
     }
@@ -49,7 +51,7 @@ struct Job {
     return kind == o.kind && size == o.size && colorKey == o.colorKey &&
            format.channels == o.format.channels && format.sampleRate == o.format.sampleRate &&
            format.bitsPerSample == o.format.bitsPerSample && outRate == o.outRate &&
-           (size == 0 || std::memcmp(bytes, o.bytes, size) == 0);
+           (size == 0 || bytes == o.bytes || std::memcmp(bytes, o.bytes, size) == 0);
   }
 };
 
@@ -57,8 +59,13 @@ class Ahead final : public AheadPlan {
  public:
   ~Ahead() override { stop(); }
   const std::vector<uint8_t>& keep(std::vector<uint8_t>&& bytes) override {
-    kept_.push_back(std::move(bytes));
-    return kept_.back();
+    kept_.push_back(std::make_shared<std::vector<uint8_t>>(std::move(bytes)));
+    return *kept_.back();
+  }
+  const std::vector<uint8_t>& keepFile(const char* name, std::vector<uint8_t>&& bytes) override {
+    const std::vector<uint8_t>& kept = keep(std::move(bytes));
+    plannedFiles_.push_back(KeptFile{name, kept_.back()});
+    return kept;
   }
   void addTexture(const uint8_t* bytes, size_t size, uint32_t colorKey) override {
     auto job = std::make_unique<Job>(Job::Kind::Texture, bytes, size);
@@ -71,6 +78,9 @@ class Ahead final : public AheadPlan {
     job->format = format;
     job->outRate = outRate;
     planned_.push_back(std::move(job));
+  }
+  void addModel(const uint8_t* bytes, size_t size) override {
+    planned_.push_back(std::make_unique<Job>(Job::Kind::Model, bytes, size));
   }
 
   void start(std::function<void(AheadPlan&)> plan) {
@@ -102,8 +112,22 @@ class Ahead final : public AheadPlan {
     std::lock_guard<std::mutex> lock(mutex_);
     workers_.clear();
     jobs_.clear();
+    files_.clear();
     kept_.clear();
     planDone_ = false;
+  }
+
+  std::shared_ptr<const std::vector<uint8_t>> takeFile(const char* name) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (workers_.empty()) return nullptr;
+    changed_.wait(lock, [this] { return planDone_; });
+    for (auto f = files_.begin(); f != files_.end(); ++f)
+      if (f->name == name) {
+        std::shared_ptr<const std::vector<uint8_t>> bytes = std::move(f->bytes);
+        files_.erase(f);
+        return bytes;
+      }
+    return nullptr;
   }
 
   // The job doing this work, done; null when there is none.
@@ -133,12 +157,14 @@ class Ahead final : public AheadPlan {
       plan(*this);
     } catch (const std::bad_alloc&) {
       planned_.clear();
+      plannedFiles_.clear();
     }
     std::stable_sort(planned_.begin(), planned_.end(),
                      [](const std::unique_ptr<Job>& a, const std::unique_ptr<Job>& b) { return a->size > b->size; });
     {
       std::lock_guard<std::mutex> lock(mutex_);
       jobs_ = std::move(planned_);
+      files_ = std::move(plannedFiles_);
       planDone_ = true;
     }
     changed_.notify_all();
@@ -171,7 +197,13 @@ class Ahead final : public AheadPlan {
   bool planDone_ = false, stopping_ = false;
   std::vector<std::unique_ptr<Job>> planned_;  // the plan's, until it is done
   std::vector<std::unique_ptr<Job>> jobs_;
-  std::deque<std::vector<uint8_t>> kept_;
+  struct KeptFile {
+    std::string name;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+  };
+  std::vector<KeptFile> plannedFiles_;  // the plan's, until it is done
+  std::vector<KeptFile> files_;         // not yet taken
+  std::vector<std::shared_ptr<std::vector<uint8_t>>> kept_;
 };
 
 Ahead& ahead() {
@@ -184,6 +216,10 @@ Ahead& ahead() {
 void startDecodingAhead(std::function<void(AheadPlan&)> plan) { ahead().start(std::move(plan)); }
 
 void stopDecodingAhead() { ahead().stop(); }
+
+std::shared_ptr<const std::vector<uint8_t>> takeFileReadAhead(const char* name) {
+  return name ? ahead().takeFile(name) : nullptr;
+}
 
 bool decodeTextureAhead(const uint8_t* data, size_t size, uint32_t colorKey, Image& out) {
   Job want(Job::Kind::Texture, data, size);
@@ -207,6 +243,16 @@ bool convertToStereo16Ahead(const PcmFormat& format, const uint8_t* samples, siz
       return done->ok;
     }
   return convertToStereo16(format, samples, byteCount, outRate, out);
+}
+
+bool loadXModelAhead(const uint8_t* data, size_t size, XModel& out) {
+  Job want(Job::Kind::Model, data, size);
+  if (data)
+    if (Job* done = ahead().take(want)) {
+      out = std::move(done->model);
+      return done->ok;
+    }
+  return loadXModel(data, size, out);
 }
 
 }  // namespace platform

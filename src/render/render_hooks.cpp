@@ -26,19 +26,25 @@ int endSceneAndPresent() {
   return g_device->present() ? 0 : 1;
 }
 
-// data.dat read on a worker while the window comes up, and every image and
-// sound in it queued to be decoded as the textures and the sound buffers
-// will want them.
+// data.dat read on a worker while the window comes up (the archive is then
+// handed these bytes), and every image, model and sound in it queued to be
+// decoded as the textures, the meshes and the sound buffers will want them.
 void planDataArchive(platform::AheadPlan& plan) {
   platform::Files* files = platform::g_platform.files;
   std::vector<uint8_t> read;
-  if (!files || !files->readWholeFile("data.dat", read) || !isValidDataArchive(read.data(), read.size()))
+  if (!files || !files->readWholeFile(DATA_ARCHIVE_FILE, read) ||
+      !isValidDataArchive(read.data(), read.size()))
     return;
-  const uint8_t* archive = plan.keep(std::move(read)).data();
+  const uint8_t* archive = plan.keepFile(DATA_ARCHIVE_FILE, std::move(read)).data();
   for (int i = ENTRY_UI_SHEET; i <= ENTRY_LAST_MODEL_TEXTURE; ++i) {
     uint32_t size = 0;
     const uint8_t* at = archiveEntry(archive, i, &size);
     if (size > 0) plan.addTexture(at, size, TEXTURE_COLOR_KEY);
+  }
+  for (int i = ENTRY_FIRST_MODEL; i < ENTRY_FIRST_SOUND; ++i) {
+    uint32_t size = 0;
+    const uint8_t* at = archiveEntry(archive, i, &size);
+    plan.addModel(at, size);
   }
   for (int i = ENTRY_FIRST_SOUND; i < DATA_ENTRY_COUNT; ++i) {
     uint32_t size = 0;

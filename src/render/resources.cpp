@@ -92,7 +92,7 @@ int loadMeshFromPack(MeshRecord* record, int entry) {
   const uint8_t* bytes = getDataArchiveEntry(entry, &size);
   if (!bytes) return 0;
   platform::XModel model;
-  if (!platform::loadXModel(bytes, size, model)) return 0;
+  if (!platform::loadXModelAhead(bytes, size, model)) return 0;
   record->mesh = g_device->createMesh(model.mesh);
   if (!record->mesh) return 0;
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "harness/test_sounds.h"
@@ -106,6 +109,50 @@ TEST_F(DecodeAhead, WhatIsNotTakenIsDroppedAndLaterWorkIsDoneWhenAsked) {
   // A plan that finds nothing to do leaves every decode to its caller.
   platform::startDecodingAhead([](platform::AheadPlan&) {});
   EXPECT_TRUE(platform::decodeTextureAhead(a.data(), a.size(), 0xFF00FF00u, img));
+}
+
+std::vector<uint8_t> quadModel(float height) {
+  const std::string text = "xof 0302txt 0064\nFrame root { Mesh m { 4; 0;0;0;, 1;0;0;, 1;" +
+                           std::to_string(height) + ";0;, 0;1;0;; 1; 4;0,1,2,3;; } }\n";
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+TEST_F(DecodeAhead, AFileReadAheadIsHandedOverOnceAndModelsAreParsedAhead) {
+  EXPECT_EQ(platform::takeFileReadAhead("data.bin"), nullptr);  // no workers running
+  const std::vector<uint8_t> model = quadModel(2.5f), broken(40, 0x20);
+  const uint8_t* keptAt = nullptr;
+  platform::startDecodingAhead([&](platform::AheadPlan& plan) {
+    std::vector<uint8_t> file = model;
+    file.insert(file.end(), broken.begin(), broken.end());
+    const std::vector<uint8_t>& kept = plan.keepFile("data.bin", std::move(file));
+    keptAt = kept.data();
+    plan.addModel(kept.data(), model.size());
+    plan.addModel(kept.data() + model.size(), broken.size());
+  });
+  // The first take of the name gets the very bytes the jobs point into; a
+  // second take, or another name, reads for itself.
+  std::shared_ptr<const std::vector<uint8_t>> file = platform::takeFileReadAhead("data.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->data(), keptAt);
+  ASSERT_EQ(file->size(), model.size() + broken.size());
+  EXPECT_TRUE(std::equal(model.begin(), model.end(), file->begin()));
+  EXPECT_EQ(platform::takeFileReadAhead("data.bin"), nullptr);
+  EXPECT_EQ(platform::takeFileReadAhead("other.bin"), nullptr);
+
+  platform::XModel want, got;
+  ASSERT_TRUE(platform::loadXModel(model.data(), model.size(), want));
+  ASSERT_TRUE(platform::loadXModelAhead(file->data(), model.size(), got));
+  EXPECT_EQ(got.mesh.positions, want.mesh.positions);
+  EXPECT_EQ(got.mesh.indices, want.mesh.indices);
+  // A model that fails to parse ahead fails when taken; one never planned is
+  // parsed there and then.
+  EXPECT_FALSE(platform::loadXModelAhead(file->data() + model.size(), broken.size(), got));
+  const std::vector<uint8_t> other = quadModel(7.0f);
+  ASSERT_TRUE(platform::loadXModelAhead(other.data(), other.size(), got));
+  EXPECT_FLOAT_EQ(got.mesh.positions[7], 7.0f);
+  // The bytes handed over outlive the work they were read for.
+  platform::stopDecodingAhead();
+  EXPECT_TRUE(std::equal(model.begin(), model.end(), file->begin()));
 }
 
 }  // namespace
