@@ -1,10 +1,29 @@
 // Fuzz target: the save file reader, and the writer on whatever it accepts
-// (what it writes must read back to the same bytes).
+// (what it writes must read back to the same bytes). The mutator keeps the
+// file's size and sets single fields to the edges of their ranges, so every
+// check of the reader is reached.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "frontend/save_file.h"
+#include "save_mutator.h"
+
+namespace {
+
+const std::vector<uint8_t>& soundSave() {
+  static const std::vector<uint8_t> bytes = [] {
+    const SavedWalker w[WALKER_COUNT] = {{1, 0.15f, 1, 0}, {3, 0.15f, 1, 90}, {5, 0.15f, 1, 180}, {7, 0.15f, 1, 270}};
+    return fuzzsave::baseSave(3, w);
+  }();
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+  return fuzzsave::mutate(data, size, maxSize, seed, soundSave(), false);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SaveGame game, back;
