@@ -39,13 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<uint8_t> maps = databuild::writeMapPack({fuzzgame::smallMap(0, 10)});
   static const std::vector<uint8_t> events = databuild::writeEventPack({""});
   auto g = std::make_unique<fuzzgame::Game>();
-  platform::g_platform = {};
-  platform::g_platform.window = &g->window;
-  platform::g_platform.clock = &g->clock;
-  platform::g_platform.files = &g->files;
-  platform::g_platform.graphics = &g->graphics;
-  platform::g_platform.audio = &g->audio;
-  installGameHooks();
+  fuzzgame::installBackends(g.get());
   g->files.writeWholeFile(DATA_ARCHIVE_FILE, data, size);
   g->files.writeWholeFile(MAP_PACK_FILE, maps.data(), maps.size());
   g->files.writeWholeFile(EVENT_PACK_FILE, events.data(), events.size());

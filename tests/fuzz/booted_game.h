@@ -69,6 +69,17 @@ struct Game {
   bool running = false;
 };
 
+// Puts the game's backends and hooks in place.
+inline void installBackends(Game* g) {
+  platform::g_platform = {};
+  platform::g_platform.window = &g->window;
+  platform::g_platform.clock = &g->clock;
+  platform::g_platform.files = &g->files;
+  platform::g_platform.graphics = &g->graphics;
+  platform::g_platform.audio = &g->audio;
+  installGameHooks();
+}
+
 // Keys a fuzzed byte holds down: bit i holds KEYS[i].
 inline constexpr int KEYS[8] = {KEY_DOWN, KEY_UP, KEY_RIGHT, KEY_LEFT, KEY_ESCAPE, KEY_RETURN, KEY_Z, KEY_SHIFT};
 
@@ -79,13 +90,7 @@ inline Game* bootedGame(const std::vector<databuild::MapDef>& maps, const std::v
   if (g && g->running) return g.get();
   g.reset();
   g = std::make_unique<Game>();
-  platform::g_platform = {};
-  platform::g_platform.window = &g->window;
-  platform::g_platform.clock = &g->clock;
-  platform::g_platform.files = &g->files;
-  platform::g_platform.graphics = &g->graphics;
-  platform::g_platform.audio = &g->audio;
-  installGameHooks();
+  installBackends(g.get());
   auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
     g->files.writeWholeFile(name, bytes.data(), bytes.size());
   };

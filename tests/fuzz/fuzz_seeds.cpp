@@ -57,9 +57,7 @@ int main(int argc, char** argv) {
 
   // The save targets make their own stand-in save; these start the corpus
   // at its size (libFuzzer takes the longest seed as the input size limit).
-  SavedWalker onMap[WALKER_COUNT];
-  for (int i = 0; i < WALKER_COUNT; ++i) onMap[i] = SavedWalker{-5.0f + 2.0f * static_cast<float>(i), 0.15f, 3.0f, 90.0f};
-  const std::vector<uint8_t> save = fuzzsave::baseSave(0, onMap);
+  const std::vector<uint8_t> save = fuzzsave::standInSave(0, -5.0f, 3.0f);
   ok = put(dir, "save_file", "four_members", save) && ok;
   std::vector<uint8_t> played = save;
   const std::vector<uint8_t> keys = walkAndFightKeys();

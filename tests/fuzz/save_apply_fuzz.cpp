@@ -30,14 +30,7 @@ fuzzgame::Game* game() {
 }
 
 // Four walkers on the top row of free cells of the small map.
-const std::vector<uint8_t>& soundSave() {
-  static const std::vector<uint8_t> bytes = [] {
-    SavedWalker w[WALKER_COUNT];
-    for (int i = 0; i < WALKER_COUNT; ++i) w[i] = SavedWalker{-5.0f + 2.0f * static_cast<float>(i), 0.15f, 3.0f, 90.0f};
-    return fuzzsave::baseSave(0, w);
-  }();
-  return bytes;
-}
+const std::vector<uint8_t>& soundSave() { return fuzzsave::standInSave(0, -5.0f, 3.0f); }
 
 }  // namespace
 

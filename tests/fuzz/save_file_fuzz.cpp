@@ -11,13 +11,7 @@
 
 namespace {
 
-const std::vector<uint8_t>& soundSave() {
-  static const std::vector<uint8_t> bytes = [] {
-    const SavedWalker w[WALKER_COUNT] = {{1, 0.15f, 1, 0}, {3, 0.15f, 1, 90}, {5, 0.15f, 1, 180}, {7, 0.15f, 1, 270}};
-    return fuzzsave::baseSave(3, w);
-  }();
-  return bytes;
-}
+const std::vector<uint8_t>& soundSave() { return fuzzsave::standInSave(3, 1.0f, 1.0f); }
 
 }  // namespace
 

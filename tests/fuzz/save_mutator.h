@@ -59,6 +59,17 @@ inline std::vector<uint8_t> baseSave(int32_t map, const SavedWalker walkers[WALK
   return encodeSaveGame(g);
 }
 
+// The save a target uses for inputs that hold none, made on the first call: the base
+// save on the map with the walkers in a row eastward from (x, z).
+inline const std::vector<uint8_t>& standInSave(int32_t map, float x, float z) {
+  static const std::vector<uint8_t> bytes = [&] {
+    SavedWalker w[WALKER_COUNT];
+    for (int i = 0; i < WALKER_COUNT; ++i) w[i] = SavedWalker{x + 2.0f * static_cast<float>(i), 0.15f, z, 90.0f};
+    return baseSave(map, w);
+  }();
+  return bytes;
+}
+
 // The size of the save at the head of an input, or 0 when the input does
 // not begin with one (too short for the party count it names).
 inline size_t saveSizeOf(const uint8_t* data, size_t size) {
