@@ -37,7 +37,8 @@ run_one() {
     [ -d "$src" ] && cp -n "$src"/* "$work"/ 2>/dev/null || true
   done
   local extra=()
-  [ -f "tests/fuzz/$name.options" ] && read -r -a extra < "tests/fuzz/$name.options"
+  # One flag a line; lines starting with # are comments.
+  [ -f "tests/fuzz/$name.options" ] && mapfile -t extra < <(grep -v '^#' "tests/fuzz/$name.options")
   local status=0
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "build/fuzz/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
