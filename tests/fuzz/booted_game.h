@@ -136,10 +136,15 @@ inline void removeSaveFiles(Game* g) {
   }
 }
 
-// Forgets what the frames recorded that nothing reads.
+// Forgets what the frames recorded that nothing reads, released textures
+// and meshes among them: a new device (the options screen makes one) makes
+// every texture anew, and the records of the old ones would pile up and
+// slow every release down.
 inline void forgetRecords(Game* g) {
   g->window.messages.clear();
   if (g->audio.device()) g->audio.device()->calls.clear();
+  std::erase_if(g->graphics.textures, [](const platform::RecordedTexture& t) { return t.released; });
+  std::erase_if(g->graphics.meshes, [](const platform::RecordedMesh& m) { return m.released; });
 }
 
 // 8 x 6: floor inside a ring of blocks, water in one corner.

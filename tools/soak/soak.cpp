@@ -335,6 +335,10 @@ int main(int argc, char** argv) {
       ++messages;
     }
     game.window.messages.clear();
+    // Each new device (the options screen makes one) makes every texture
+    // anew; the records of released ones would pile up for the whole run.
+    std::erase_if(game.graphics.textures, [](const platform::RecordedTexture& t) { return t.released; });
+    std::erase_if(game.graphics.meshes, [](const platform::RecordedMesh& m) { return m.released; });
     if (!maps.count(g_currentMap) && g_taskPool[0].inUse) maps[g_currentMap] = g_frameCounter;
     std::set<std::string> running;
     for (int s = 0; s < TASK_SLOT_COUNT; ++s)
