@@ -4,7 +4,7 @@
 #include "battle/battle_camera.h"
 #include "battle/battle_items.h"
 #include "battle/battle_menu.h"
-#include "battle/clamped.h"
+#include "state/clamped.h"
 #include "battle/display.h"
 #include "battle/escape.h"
 #include "battle/guard_warp.h"

@@ -4,7 +4,7 @@
 
 #include "battle/approach.h"
 #include "battle/arena.h"
-#include "battle/clamped.h"
+#include "state/clamped.h"
 #include "battle/popups.h"
 #include "battle/units.h"
 #include "core/task_slots.h"

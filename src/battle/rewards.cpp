@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "battle/clamped.h"
+#include "state/clamped.h"
 #include "battle/units.h"
 #include "core/task_slots.h"
 #include "core/util.h"

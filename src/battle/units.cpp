@@ -3,7 +3,7 @@
 #include "battle/arena.h"
 #include "battle/battle.h"
 #include "battle/battle_menu.h"
-#include "battle/clamped.h"
+#include "state/clamped.h"
 #include "battle/enemy_tactics.h"
 #include "battle/escape.h"
 #include "battle/party_tactics.h"

@@ -7,6 +7,7 @@
 #include "render/primitives.h"
 #include "render/resources.h"
 #include "sound/sound.h"
+#include "state/clamped.h"
 #include "state/party.h"
 
 namespace {
@@ -20,8 +21,7 @@ void hitWalker(TrapWork* work, const WalkerWork* walker) {
   // check keeps a stray number off the table all the same.
   if (walker->partyIndex >= 0 && walker->partyIndex < PARTY_MAX) {
     CharacterRecord& member = g_partyTable[walker->partyIndex];
-    member.hp -= TRAP_DAMAGE;
-    if (member.hp < 1) member.hp = 1;
+    member.hp = loweredTo(member.hp, TRAP_DAMAGE, 1);
   }
   work->timer = TRAP_END_FRAMES;
   work->shape = TRAP_SHAPE_BURST;

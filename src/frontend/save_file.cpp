@@ -67,8 +67,11 @@ bool isFlag(uint32_t v) { return v <= 1; }
 bool isUsableSaveGame(const SaveGame& g) {
   if (g.map < 0 || g.map >= MAP_COUNT) return false;
   if (g.gold < 0 || g.gold > GOLD_MAX) return false;
+  // Party members are characters of the player's side.
   for (int32_t i = 0; i < g.partyCount; ++i)
-    if (!isValidCharacterRecord(g.party[i])) return false;
+    if (!isValidCharacterRecord(g.party[i]) || g.party[i].id >= CHARACTER_COUNT ||
+        g.party[i].side != SIDE_PARTY)
+      return false;
   for (const SavedWalker& w : g.walkers)
     if (!isUsablePosition(w)) return false;
   for (uint32_t flag : g.eventFlags)
@@ -80,8 +83,10 @@ bool isUsableSaveGame(const SaveGame& g) {
     const RosterEntry& e = g.roster[i];
     if (!isFlag(e.inUse) || !isFlag(e.chosen)) return false;
     if (!e.inUse) continue;
-    // The battle writes a monster back into the entry its record names.
-    if (e.record.rosterIndex != static_cast<uint32_t>(i) || !isValidCharacterRecord(e.record))
+    // The battle writes a monster back into the entry its record names; a
+    // captured monster is a record of the monster table.
+    if (e.record.rosterIndex != static_cast<uint32_t>(i) || !isValidCharacterRecord(e.record) ||
+        e.record.id >= MONSTER_COUNT)
       return false;
     ++used;
   }

@@ -10,6 +10,7 @@
 #include "render/primitives.h"
 #include "render/resources.h"
 #include "sound/sound.h"
+#include "state/clamped.h"
 #include "state/records.h"
 
 namespace {
@@ -55,8 +56,7 @@ const SpellRecord* spellOf(int32_t id) {
 bool isNoMagicClass(uint32_t classId) { return classId == 1 || classId == 5 || classId == 8; }
 
 void healBy(CharacterRecord& r, int32_t power) {
-  r.hp = static_cast<int32_t>(
-      std::min<int64_t>(static_cast<int64_t>(r.hp) + power, static_cast<int64_t>(r.hpMax)));
+  r.hp = raisedTo(r.hp, power, r.hpMax);
 }
 
 void cure(CharacterRecord& r, int32_t bits) { r.status &= ~static_cast<uint32_t>(bits); }
@@ -194,8 +194,7 @@ void castFieldSpell(MagicMenuWork* w) {
   const SpellRecord* spell = spellOf(w->chosenSpell);
   if (c < 0 || !spell) return;
   CharacterRecord& caster = w->members[c];
-  caster.mp = static_cast<int32_t>(
-      std::max<int64_t>(static_cast<int64_t>(caster.mp) - spell->mpCost, 0));
+  caster.mp = loweredTo(caster.mp, spell->mpCost, 0);
 }
 
 void enterMagicMenu(MagicMenuWork* w) { w->state = pickCaster; }

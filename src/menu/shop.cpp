@@ -13,6 +13,7 @@
 #include "render/message_window.h"
 #include "render/resources.h"
 #include "sound/sound.h"
+#include "state/clamped.h"
 #include "state/inventory.h"
 #include "state/party.h"
 #include "state/records.h"
@@ -66,7 +67,7 @@ int32_t priceOf(uint32_t id, int32_t quantity, bool sale) {
   if (!item) return 0;
   int64_t total = static_cast<int64_t>(item->price) * quantity;
   if (sale) total /= 2;
-  return static_cast<int32_t>(std::clamp<int64_t>(total, 0, std::numeric_limits<int32_t>::max()));
+  return clampToRange(total, 0, std::numeric_limits<int32_t>::max());
 }
 
 uint32_t listedId(const ShopWork* work) {

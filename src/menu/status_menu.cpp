@@ -8,6 +8,7 @@
 #include "render/digits.h"
 #include "render/menu_widgets.h"
 #include "sound/sound.h"
+#include "state/clamped.h"
 
 namespace {
 
@@ -88,9 +89,7 @@ void browseStatusList(StatusMenuWork* w) {
 
 void memberStatValues(const CharacterRecord& m, int32_t values[STAT_VALUE_COUNT]) {
   const auto withPower = [](float stat, uint32_t itemId) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(static_cast<int64_t>(wholeStat(stat)) + powerOf(itemId), INT32_MIN,
-                            INT32_MAX));
+    return addClamped(wholeStat(stat), powerOf(itemId));
   };
   values[0] = withPower(m.attack, m.weaponId);
   values[1] = withPower(m.defence, m.armourId);
@@ -104,8 +103,7 @@ void memberStatValues(const CharacterRecord& m, int32_t values[STAT_VALUE_COUNT]
 }
 
 int32_t experienceToNextLevel(const CharacterRecord& m) {
-  return static_cast<int32_t>(std::clamp<int64_t>(
-      static_cast<int64_t>(LEVEL_UP_EXP) - m.experience, INT32_MIN, INT32_MAX));
+  return subtractClamped(LEVEL_UP_EXP, m.experience);
 }
 
 void updateStatusMenu(TaskSlot* slot) { updateMenuTask<StatusMenuWork>(slot, reopenParent); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sound/sound.h"
+#include "state/clamped.h"
 #include "state/party.h"
 
 InventorySlot g_inventory[INVENTORY_SIZE];
@@ -131,7 +132,7 @@ int32_t equipItem(CharacterRecord& member, uint32_t itemId) {
 namespace {
 
 void setGold(int64_t gold) {
-  g_gold = static_cast<int32_t>(std::clamp<int64_t>(gold, 0, GOLD_MAX));
+  g_gold = clampToRange(gold, 0, GOLD_MAX);
 }
 
 }  // namespace
@@ -161,11 +162,6 @@ void applyItemEffect(CharacterRecord& member, uint32_t itemId) {
 }
 
 namespace {
-
-// Raises a value by a power without passing its maximum (nor overflowing).
-int32_t raisedTo(int32_t value, int32_t power, int32_t maximum) {
-  return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(value) + power, maximum));
-}
 
 bool usesMp(uint32_t classId) {
   return classId == 2 || classId == 3 || classId == 4 || classId == 6 || classId == 7;

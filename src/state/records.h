@@ -173,8 +173,13 @@ extern const SpellRecord g_spellTable[SPELL_COUNT];
 void copyCharacterRecord(CharacterRecord& destination, const CharacterRecord& source);
 
 // Whether a record read from outside (a save file) can be used by the game's
-// rules: weapon and armour ids index the item table or are ITEM_NONE, the
-// class selects a row of the class tables (1..8), the model id indexes
-// g_meshes, the name codes index the glyph table, and both hit values are at
-// least 1 (their whole parts bound random draws).
+// rules: the id fits a table (the monster table is the longer), the level is
+// 1..LEVEL_MAX, the side is 0 or 1, status and equipment words hold only
+// known bits, weapon and armour ids index the item table or are ITEM_NONE,
+// the class selects a row of the class tables (1..8), the model id indexes
+// g_meshes, HP is 0..hpMax with hpMax at least 1 and MP 0..mpMax, the stats
+// are finite and 0..1e6 with both hit values at least 1 (their whole parts
+// bound random draws), both texel rectangles lie on the interface sheet, the
+// name codes index the glyph table, gold is 0..GOLD_MAX, experience is not
+// negative and the roster index names an entry.
 bool isValidCharacterRecord(const CharacterRecord& record);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <vector>
 
 #include "core/task_pool.h"
@@ -129,6 +131,21 @@ TEST_F(SlidingTrap, UnseenWalkerBeyondThePartyTakesTheHitOnItsRecord) {
   EXPECT_EQ(runOut(slotOf(trap)), TRAP_WAIT_FRAMES + 4 + TRAP_END_FRAMES);
   EXPECT_EQ(g_partyTable[3].hp, 40);
   EXPECT_EQ(g_partyTable[0].hp, 50);
+}
+
+TEST_F(SlidingTrap, TheHitLeavesAtLeastOneHpAndNeverOverflows) {
+  constexpr int32_t MIN = std::numeric_limits<int32_t>::min();
+  constexpr int32_t MAX = std::numeric_limits<int32_t>::max();
+  const int32_t cases[][2] = {{MIN, 1}, {MIN + 5, 1}, {-50, 1}, {0, 1}, {11, 1}, {12, 2}, {MAX, MAX - 10}};
+  for (const auto& c : cases) {
+    killAllTasks();
+    walkerAt(0, 7.0f);
+    g_partyTable[0].hp = c[0];
+    TrapWork* trap = createSlidingTrap(1, 1, 0);
+    ASSERT_NE(trap, nullptr);
+    EXPECT_GT(runOut(slotOf(trap)), 0);
+    EXPECT_EQ(g_partyTable[0].hp, c[1]) << c[0];
+  }
 }
 
 TEST_F(SlidingTrap, MissingEveryoneItEndsOnceOffTheMap) {

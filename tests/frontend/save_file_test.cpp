@@ -222,9 +222,49 @@ TEST_F(SaveFile, DamagedFilesAreRefusedBeforeAnythingChanges) {
       {"a used entry naming another entry", word(lastRoster + 248 * 2 + 8 + 236, 3)},
       {"a used entry with a bad record", word(lastRoster + 248 * 2 + 8 + 8, 30)},
       {"a chosen word of 7", word(lastRoster + 248 * 4 + 4, 7)},
+      // Party record 0 (character 3, 57 of 200 HP) field by field.
+      {"attack NaN", f32(16 + 44, std::numeric_limits<float>::quiet_NaN())},
+      {"defence +infinity", f32(16 + 48, std::numeric_limits<float>::infinity())},
+      {"move NaN", f32(16 + 60, std::numeric_limits<float>::quiet_NaN())},
+      {"move 1e30", f32(16 + 60, 1.0e30f)},
+      {"spell attack 2e6", f32(16 + 52, 2.0e6f)},
+      {"spell defence -1", f32(16 + 56, -1.0f)},
+      {"growth NaN", f32(16 + 64, std::numeric_limits<float>::quiet_NaN())},
+      {"melee hit 0", f32(16 + 68, 0.0f)},
+      {"spell hit infinity", f32(16 + 72, std::numeric_limits<float>::infinity())},
+      {"spare stat -infinity", f32(16 + 76, -std::numeric_limits<float>::infinity())},
+      {"HP -50 with HP max 0", [](std::vector<uint8_t>& f) {
+         platform::storeU32(&f[16 + 28], static_cast<uint32_t>(-50));
+         platform::storeU32(&f[16 + 32], 0);
+       }},
+      {"HP above HP max", word(16 + 28, 201)},
+      {"HP INT_MIN", word(16 + 28, 0x80000000u)},
+      {"MP above MP max (0)", word(16 + 36, 1)},
+      {"MP max -1", word(16 + 40, 0xFFFFFFFFu)},
+      {"level -1", word(16 + 4, 0xFFFFFFFFu)},
+      {"level 1000", word(16 + 4, 1000)},
+      {"status 0xFFFFFFFF", word(16 + 24, 0xFFFFFFFFu)},
+      {"equipment bit 16", word(16 + 20, 16)},
+      {"id 0xFFFFFFFF", word(16, 0xFFFFFFFFu)},
+      {"a monster's id 12 in the party", word(16, 12)},
+      {"experience -1", word(16 + 228, 0xFFFFFFFFu)},
+      {"side 77", word(16 + 12, 77)},
+      {"a party member on the monsters' side", word(16 + 12, 1)},
+      {"a portrait at NaN", f32(16 + 88, std::numeric_limits<float>::quiet_NaN())},
+      {"a name label off the sheet", f32(16 + 104 + 8, 5000.0f)},
+      {"a gold reward above the money cap", word(16 + 224, 10000000)},
+      {"a roster index of 10", word(16 + 236, 10)},
+      {"the second member's armour 9998", word(16 + 240 + 84, 9998)},
+      // The captured monster in roster entry 2.
+      {"a roster monster of id 15", word(lastRoster + 248 * 2 + 8, 15)},
+      {"a roster monster of side 2", word(lastRoster + 248 * 2 + 8 + 12, 2)},
+      {"a roster monster at HP INT_MIN", word(lastRoster + 248 * 2 + 8 + 28, 0x80000000u)},
+      {"a roster monster with attack NaN",
+       f32(lastRoster + 248 * 2 + 8 + 44, std::numeric_limits<float>::quiet_NaN())},
   };
   SaveGame decoded;
   ASSERT_TRUE(decodeSaveGame(good.data(), good.size(), decoded));
+  // Each damaged byte alone still leaves a file the right size.
   for (const Case& c : cases) {
     std::vector<uint8_t> f = good;
     c.damage(f);
@@ -234,10 +274,14 @@ TEST_F(SaveFile, DamagedFilesAreRefusedBeforeAnythingChanges) {
     ASSERT_EQ(startTitleScreen(), 1);
     g_gold = 77;
     g_currentMap = 9;
+    SaveGame before, after;
+    captureSaveGame(before);
     EXPECT_EQ(tryLoadSaveFile(3), LOAD_REFUSED) << c.what;
     EXPECT_TRUE(slotLive(SLOT_TITLE_SCREEN)) << c.what;
     EXPECT_EQ(g_gold, 77);
     EXPECT_EQ(g_currentMap, 9);
+    captureSaveGame(after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << c.what;
   }
   // Missing files and numbers outside 0..4 are refused the same way.
   for (int32_t n : {-1, 2, 5}) EXPECT_EQ(tryLoadSaveFile(n), LOAD_REFUSED) << n;

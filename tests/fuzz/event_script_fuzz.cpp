@@ -1,109 +1,44 @@
 // Arbitrary bytes as an event script: the game is booted once on the test
-// backends (no display, no sound card, message boxes recorded), a small map
-// is loaded, and every input becomes the text of events 1 and 2. Event 1 is
-// started and the game runs frame by frame, the input's bytes also deciding
-// which keys go down, until the event has ended or the frame limit is
-// reached.
-#include <stdlib.h>
-
+// backends (no display, no sound card, message boxes recorded, files in
+// memory), a small map is loaded, and every input becomes the text of events
+// 1 and 2. Event 1 is started and the game runs frame by frame, the input's
+// bytes also deciding which keys go down, until the event has ended or the
+// frame limit is reached. Scripted battles reach the battle's set-up.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "core/keyboard.h"
-#include "core/shell.h"
+#include "battle/battle.h"
+#include "booted_game.h"
 #include "core/task_pool.h"
 #include "event/event_runner.h"
 #include "field/map_data.h"
 #include "frontend/game_setup.h"
-#include "harness/harness.h"
-#include "harness/test_data.h"
-#include "platform/platform.h"
 #include "state/party.h"
-#include "writers.h"
 
 namespace {
 
-constexpr int kFrameLimit = 2000;
-// Keys a script may wait for; bit i of a frame's byte holds key i down.
-constexpr int kKeys[8] = {KEY_DOWN, KEY_UP, KEY_RIGHT, KEY_LEFT, KEY_ESCAPE, KEY_RETURN, KEY_Z, KEY_SHIFT};
-
-struct Game {
-  platform::FakeWindow window;
-  platform::FakeClock clock;
-  platform::RecordingGraphics graphics;
-  platform::NullAudio audio;
-  std::unique_ptr<platform::Files> files;
-  bool running = false;
-};
-
-std::string workDirectory() {
-  static std::string dir;
-  if (dir.empty()) {
-    char tmpl[] = "/tmp/nv-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    dir = made ? made : "/tmp";
-  }
-  return dir;
-}
-
-void writeFile(platform::Files& files, const char* name, const std::vector<uint8_t>& bytes) {
-  files.writeWholeFile(name, bytes.data(), bytes.size());
-}
-
-databuild::MapDef smallMap() {
-  // 8 x 6: floor inside a ring of blocks, water in one corner.
-  const char* rows[] = {"BBBBBBBB", "B......B", "B......B", "B....~~B", "B......B", "BBBBBBBB"};
-  databuild::MapDef m;
-  m.width = 8;
-  m.height = 6;
-  m.encounterKind = 0;
-  m.encounterInterval = 10;
-  for (const char* r : rows)
-    for (const char* c = r; *c; ++c) {
-      m.cells.push_back(*c == 'B' ? 18 : *c == '~' ? 45 : 1);
-      m.events.push_back(0);
-    }
-  return m;
-}
-
-// The game, booted again whenever an input has made it quit.
-Game* game() {
-  static std::unique_ptr<Game> g;
-  if (g && g->running) return g.get();
-  g.reset();
-  g = std::make_unique<Game>();
-  g->files.reset(platform::createDirectoryFiles(workDirectory().c_str()));
-  platform::g_platform = {};
-  platform::g_platform.window = &g->window;
-  platform::g_platform.clock = &g->clock;
-  platform::g_platform.files = g->files.get();
-  platform::g_platform.graphics = &g->graphics;
-  platform::g_platform.audio = &g->audio;
-  installGameHooks();
-  writeFile(*g->files, "data.dat", databuild::writeArchive(harness::minimalGameEntries()));
-  writeFile(*g->files, MAP_PACK_FILE, databuild::writeMapPack({smallMap()}));
-  writeFile(*g->files, EVENT_PACK_FILE, databuild::writeEventPack({""}));
-  g->running = startGame() != 0;
-  if (!g->running) __builtin_trap();
-  return g.get();
-}
+// A script that waits for nothing ends well inside this; one that waits for
+// keys gets this far and no further.
+constexpr int kFrameLimit = 32;
+// A battle has read its monsters and set up its units within these frames
+// of its start; the fight itself is not the script's.
+constexpr int kBattleFrames = 12;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Game* g = game();
+  fuzzgame::Game* g = fuzzgame::bootedGame({fuzzgame::smallMap(0, 10)}, {""});
   killAllTasks();
+  fuzzgame::removeSaveFiles(g);
   resetStartState();
   resetNewGameState();
   g_currentMap = 0;
   if (loadMapFromPack(MAP_PACK_FILE) != 1) __builtin_trap();
-  std::memset(g_eventTexts, 0, EVENT_TEXT_SIZE);
   const size_t n = std::min<size_t>(size, EVENT_TEXT_BLOCK_SIZE);
+  // Only the two blocks the events read; the rest stay as the reset left them.
+  std::memset(g_eventTexts, 0, 2 * EVENT_TEXT_BLOCK_SIZE);
   if (n) {
     std::memcpy(g_eventTexts, data, n);
     std::memcpy(g_eventTexts + EVENT_TEXT_BLOCK_SIZE, data, n);
@@ -111,21 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_eventCount = 2;
   if (startEvent(1) != 1) __builtin_trap();
 
-  for (int frame = 0; frame < kFrameLimit; ++frame) {
-    g->window.keysDown.clear();
+  // The frames only update: drawing changes nothing the script reads, and
+  // it is most of a frame's cost. One input in four (by its first byte) has
+  // the state it reached drawn once at the end, so that the draws of what
+  // scripts create are fuzzed too.
+  int limit = kFrameLimit;
+  for (int frame = 0; frame < limit; ++frame) {
     const uint8_t keys = size ? data[(static_cast<size_t>(frame) * 7) % size] : 0;
-    for (int i = 0; i < 8; ++i)
-      if (keys & (1u << i)) g->window.keysDown.insert(g_keys[kKeys[i]].virtualKey);
-    g->graphics.clearLog();
-    const uint32_t before = g_frameCounter;
-    while (g_frameCounter == before)
-      if (!pumpMessageLoop()) {
-        g->running = false;
-        return 0;
-      }
-    if (!eventRunnerWork()) break;
+    if (!fuzzgame::runFrameWithKeys(g, keys, false)) return 0;
+    if (battleState() && limit > frame + kBattleFrames) limit = frame + kBattleFrames;
+    if (!eventRunnerWork() && !battleState()) break;
   }
-  g->window.messages.clear();
-  if (g->audio.device()) g->audio.device()->calls.clear();
+  if (size && (data[0] & 3) == 0) {
+    g->graphics.clearLog();
+    renderFrame();
+  }
+  // What the input wrote is gone before the next one, as it was before this.
+  fuzzgame::removeSaveFiles(g);
+  fuzzgame::forgetRecords(g);
   return 0;
 }

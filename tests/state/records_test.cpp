@@ -13,6 +13,7 @@
 
 #include "glyph_list.h"
 #include "render/glyph_codes.h"
+#include "state/party.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST(CharacterRecord, CopyKeepsAll240Bytes) {
   EXPECT_EQ(b[8], 15);  // modelId
 }
 
-TEST(CharacterRecord, ValidationRefusesWhatWouldIndexOutOfRange) {
+TEST(CharacterRecord, ValidationRefusesValuesOutsideTheGamesRanges) {
   struct Case {
     const char* what;
     void (*edit)(CharacterRecord&);
@@ -192,6 +193,43 @@ TEST(CharacterRecord, ValidationRefusesWhatWouldIndexOutOfRange) {
       {"spell hit NaN", [](CharacterRecord& r) { r.spellHitValue = std::nanf(""); }, false},
       {"melee hit 1e30", [](CharacterRecord& r) { r.meleeHitValue = 1e30f; }, false},
       {"name code past the glyph table", [](CharacterRecord& r) { r.nameGlyphs[9] = 829; }, false},
+      {"id 14, the last monster", [](CharacterRecord& r) { r.id = 14; }, true},
+      {"id 15", [](CharacterRecord& r) { r.id = 15; }, false},
+      {"level 1", [](CharacterRecord& r) { r.level = 1; }, true},
+      {"level 999", [](CharacterRecord& r) { r.level = LEVEL_MAX; }, true},
+      {"level 0", [](CharacterRecord& r) { r.level = 0; }, false},
+      {"level 1000", [](CharacterRecord& r) { r.level = LEVEL_MAX + 1; }, false},
+      {"side 1", [](CharacterRecord& r) { r.side = SIDE_MONSTERS; }, true},
+      {"side 2", [](CharacterRecord& r) { r.side = 2; }, false},
+      {"poisoned and paralysed", [](CharacterRecord& r) { r.status = 3; }, true},
+      {"status bit 4", [](CharacterRecord& r) { r.status = 4; }, false},
+      {"every equipment bit", [](CharacterRecord& r) { r.equipMask = 15; }, true},
+      {"equipment bit 16", [](CharacterRecord& r) { r.equipMask = 16; }, false},
+      {"HP 0", [](CharacterRecord& r) { r.hp = 0; }, true},
+      {"HP at its maximum 1", [](CharacterRecord& r) { r.hp = r.hpMax = 1; }, true},
+      {"HP max 0", [](CharacterRecord& r) { r.hp = r.hpMax = 0; }, false},
+      {"HP -1", [](CharacterRecord& r) { r.hp = -1; }, false},
+      {"HP one above its maximum", [](CharacterRecord& r) { r.hp = r.hpMax + 1; }, false},
+      {"MP 0 of 0", [](CharacterRecord& r) { r.mp = r.mpMax = 0; }, true},
+      {"MP max -1", [](CharacterRecord& r) { r.mp = 0, r.mpMax = -1; }, false},
+      {"MP -1", [](CharacterRecord& r) { r.mp = -1; }, false},
+      {"MP one above its maximum", [](CharacterRecord& r) { r.mp = r.mpMax + 1; }, false},
+      {"attack 0 and defence 1e6", [](CharacterRecord& r) { r.attack = 0.0f, r.defence = 1.0e6f; }, true},
+      {"attack -0.5", [](CharacterRecord& r) { r.attack = -0.5f; }, false},
+      {"spell attack 2e6", [](CharacterRecord& r) { r.spellAttack = 2.0e6f; }, false},
+      {"spell defence infinite", [](CharacterRecord& r) { r.spellDefence = INFINITY; }, false},
+      {"growth NaN", [](CharacterRecord& r) { r.growthValue = std::nanf(""); }, false},
+      {"spare stat -infinity", [](CharacterRecord& r) { r.spareStat = -INFINITY; }, false},
+      {"portrait on the sheet's edge", [](CharacterRecord& r) { r.portraitRect.right = 2048.0f; }, true},
+      {"portrait past the sheet", [](CharacterRecord& r) { r.portraitRect.bottom = 2049.0f; }, false},
+      {"name label at -1", [](CharacterRecord& r) { r.nameLabelRect.left = -1.0f; }, false},
+      {"name label NaN", [](CharacterRecord& r) { r.nameLabelRect.top = std::nanf(""); }, false},
+      {"gold at the money cap", [](CharacterRecord& r) { r.gold = GOLD_MAX; }, true},
+      {"gold above the money cap", [](CharacterRecord& r) { r.gold = GOLD_MAX + 1; }, false},
+      {"experience 0 and a large one", [](CharacterRecord& r) { r.experience = 5000; }, true},
+      {"experience -1", [](CharacterRecord& r) { r.experience = -1; }, false},
+      {"roster index 9", [](CharacterRecord& r) { r.rosterIndex = 9; }, true},
+      {"roster index 10", [](CharacterRecord& r) { r.rosterIndex = 10; }, false},
   };
   for (const Case& c : cases) {
     CharacterRecord r = g_characterTable[0];
