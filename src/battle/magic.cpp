@@ -1,7 +1,7 @@
 #include "battle/magic.h"
 
 #include "battle/battle_menu.h"
-#include "battle/clamped.h"
+#include "state/clamped.h"
 #include "battle/display.h"
 #include "battle/melee.h"
 #include "battle/popups.h"

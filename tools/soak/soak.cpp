@@ -113,8 +113,10 @@ uint64_t frameSignature(const platform::RecordingGraphics& g) {
     h = mix(h, &d.subset, sizeof d.subset);
     h = mix(h, d.screen, sizeof d.screen);
     h = mix(h, &d.worldMatrix, sizeof d.worldMatrix);
-    h = mix(h, &d.viewMatrix, sizeof d.viewMatrix);
   }
+  // The camera, as the device holds it at the end of the frame.
+  if (const platform::RecordingDevice* dev = g.device())
+    h = mix(h, &dev->transforms[1], sizeof dev->transforms[1]);
   for (int s = 0; s < TASK_SLOT_COUNT; ++s)
     if (g_taskPool[s].inUse) h = mix(h, &g_taskPool[s].group, sizeof g_taskPool[s].group);
   return h;
