@@ -19,9 +19,10 @@
 
 namespace {
 
-// A script that waits for nothing ends well inside this; one that waits for
-// keys gets this far and no further.
-constexpr int kFrameLimit = 32;
+// One command runs a frame: a short script that waits for nothing ends
+// inside this, one that waits for keys gets this far and no further. The cap
+// keeps the target at a million inputs in ten minutes.
+constexpr int kFrameLimit = 24;
 // A battle has read its monsters and set up its units within these frames
 // of its start; the fight itself is not the script's.
 constexpr int kBattleFrames = 12;
