@@ -124,7 +124,7 @@ constexpr GLint MODE_SCREEN = 0;     // pre-transformed pixels, never lit
 constexpr GLint MODE_WORLD = 1;      // world * view * projection, vertex colour
 constexpr GLint MODE_WORLD_LIT = 2;  // as above, lit by no lights: emissive colour
 
-const char* const VERTEX_SHADER = R"(#version 330 core
+const char* const VERTEX_SHADER = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTexCoord;
@@ -159,24 +159,30 @@ void main() {
 }
 )";
 
-const char* const FRAGMENT_SHADER = R"(#version 330 core
+// One fragment shader per kind of sampling (SAMPLE is defined ahead of it),
+// so that no fragment pays for a texture it does not read.
+const char* const FRAGMENT_SHADER = R"(
 in vec4 vColor;
 in vec2 vTexCoord;
 flat in vec3 vLayer;
-uniform int uTextured;
 uniform sampler2D uTexture;
 uniform sampler2DArray uLayers;
 out vec4 oColor;
 void main() {
-  vec4 t = uTextured == 1 ? texture(uTexture, vTexCoord)
-         : uTextured == 2 ? texture(uLayers, vec3(vTexCoord * vLayer.yz, vLayer.x)) : vec4(1.0);
-  oColor = t * vColor;
+#if SAMPLE == 1
+  oColor = texture(uTexture, vTexCoord) * vColor;
+#elif SAMPLE == 2
+  oColor = texture(uLayers, vec3(vTexCoord * vLayer.yz, vLayer.x)) * vColor;
+#else
+  oColor = vColor;
+#endif
 }
 )";
 
-GLuint compileShader(GLenum kind, const char* source) {
+GLuint compileShader(GLenum kind, const char* prelude, const char* source) {
   GLuint shader = gl.CreateShader(kind);
-  gl.ShaderSource(shader, 1, &source, nullptr);
+  const char* parts[] = {"#version 330 core\n", prelude, source};
+  gl.ShaderSource(shader, 3, parts, nullptr);
   gl.CompileShader(shader);
   GLint ok = GL_FALSE;
   gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -190,27 +196,20 @@ GLuint compileShader(GLenum kind, const char* source) {
   return shader;
 }
 
-GLuint buildProgram() {
-  GLuint vs = compileShader(GL_VERTEX_SHADER, VERTEX_SHADER);
-  GLuint fs = compileShader(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-  GLuint program = 0;
-  if (vs && fs) {
-    program = gl.CreateProgram();
-    gl.AttachShader(program, vs);
-    gl.AttachShader(program, fs);
-    gl.LinkProgram(program);
-    GLint ok = GL_FALSE;
-    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-      char log[1024] = {};
-      gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
-      std::fprintf(stderr, "shader link failed: %s\n", log);
-      gl.DeleteProgram(program);
-      program = 0;
-    }
+GLuint linkProgram(GLuint vs, GLuint fs) {
+  GLuint program = gl.CreateProgram();
+  gl.AttachShader(program, vs);
+  gl.AttachShader(program, fs);
+  gl.LinkProgram(program);
+  GLint ok = GL_FALSE;
+  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char log[1024] = {};
+    gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
+    std::fprintf(stderr, "shader link failed: %s\n", log);
+    gl.DeleteProgram(program);
+    return 0;
   }
-  if (vs) gl.DeleteShader(vs);
-  if (fs) gl.DeleteShader(fs);
   return program;
 }
 
@@ -338,10 +337,18 @@ void makeFanStream(FanStream& s, GLint positionSize, GLuint quadIndices) {
 // Uniform values as last sent, so that each is sent only when it changes.
 struct SentUniforms {
   GLint mode = -1;
-  GLint sample = -1;
   uint32_t transforms = 0;  // version of world x view x projection sent; 0 none
+  uint32_t viewport = 0;    // version of the viewport and depth map sent; 0 none
   float emissive[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
 };
+
+// One of the programs, indexed by what it samples, and its uniforms as sent.
+struct GlProgram {
+  GLuint name = 0;
+  GLint uMode = -1, uWorldViewProj = -1, uViewport = -1, uDepthMap = -1, uEmissive = -1;
+  SentUniforms sent;
+};
+constexpr size_t PROGRAM_COUNT = 3;  // SAMPLE_NONE, SAMPLE_PLAIN, SAMPLE_LAYER
 
 class GlDevice final : public GraphicsDevice {
  public:
@@ -388,7 +395,9 @@ class GlDevice final : public GraphicsDevice {
   void drawStream(FanStream& stream, const std::vector<V>& vertices);
   // Sets the GL state and uniforms a draw under this key needs.
   void applyState(const BatchKey& key, bool mesh);
-  void setUniformMode(GLint mode);
+  // Binds the program that samples as `sample` does and returns it.
+  GlProgram& useProgram(GLint sample);
+  bool buildPrograms();
   void bindVertexArray(GLuint vao);
   void bindTexture(GLenum unit, GLenum target, GLuint name);
   // A layer for an image of this size, or -1 when none fits it.
@@ -408,9 +417,11 @@ class GlDevice final : public GraphicsDevice {
   bool windowDepthFits_ = false;
   GLint maxTextureSize_ = 0, maxLayers_ = 0;
 
-  GLuint program_ = 0;
-  GLint uMode_ = -1, uWorldViewProj_ = -1, uViewport_ = -1, uDepthMap_ = -1;
-  GLint uEmissive_ = -1, uTextured_ = -1;
+  GlProgram programs_[PROGRAM_COUNT];
+  GLint glProgram_ = -1;  // the program bound, by what it samples
+  // The viewport's uniforms, sent to each program when it is next used.
+  float viewportUniform_[4] = {}, depthMapUniform_[4] = {};
+  uint32_t viewportVersion_ = 1;
   GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;  // the offscreen back buffer
   GLuint target_ = 0;  // framebuffer drawn into: 0 the window's, else framebuffer_
   GLuint quadIndices_ = 0;
@@ -420,6 +431,8 @@ class GlDevice final : public GraphicsDevice {
   // State as the game set it.
   Matrix transforms_[3] = {matrixIdentity(), matrixIdentity(), matrixIdentity()};
   uint32_t transformsVersion_ = 1;
+  Matrix wvp_ = matrixIdentity();  // world x view x projection at wvpVersion_
+  uint32_t wvpVersion_ = 0;
   Material material_{};
   uint32_t materialVersion_ = 1;
   bool blend_ = true, depth_ = true, lighting_ = true;
@@ -435,7 +448,6 @@ class GlDevice final : public GraphicsDevice {
   GLuint glTextures_[2] = {0, 0};  // texture units 0 (plain) and 1 (layers)
   GLenum glUnit_ = GL_TEXTURE0;
   GLuint glVao_ = 0;
-  SentUniforms sent_;
 
   uint64_t drawCalls_ = 0;
   std::vector<GlTexture> textures_;  // handle h is textures_[h - 1]
@@ -443,17 +455,7 @@ class GlDevice final : public GraphicsDevice {
 };
 
 bool GlDevice::init() {
-  program_ = buildProgram();
-  if (!program_) return false;
-  gl.UseProgram(program_);  // the only program: it stays bound
-  uMode_ = gl.GetUniformLocation(program_, "uMode");
-  uWorldViewProj_ = gl.GetUniformLocation(program_, "uWorldViewProj");
-  uViewport_ = gl.GetUniformLocation(program_, "uViewport");
-  uDepthMap_ = gl.GetUniformLocation(program_, "uDepthMap");
-  uEmissive_ = gl.GetUniformLocation(program_, "uEmissive");
-  uTextured_ = gl.GetUniformLocation(program_, "uTextured");
-  gl.Uniform1i(gl.GetUniformLocation(program_, "uTexture"), 0);
-  gl.Uniform1i(gl.GetUniformLocation(program_, "uLayers"), 1);
+  if (!buildPrograms()) return false;
   gl.ActiveTexture(GL_TEXTURE0);
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
   gl.GetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers_);
@@ -565,7 +567,8 @@ GlDevice::~GlDevice() {
       gl.DeleteRenderbuffers(1, &colorBuffer_);
       gl.DeleteRenderbuffers(1, &depthBuffer_);
     }
-    if (program_) gl.DeleteProgram(program_);
+    for (GlProgram& p : programs_)
+      if (p.name) gl.DeleteProgram(p.name);
   }
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
@@ -619,14 +622,15 @@ void GlDevice::setViewport(const Viewport& viewport) {
   float n = std::clamp(viewport.minZ, 0.0f, 1.0f);
   float f = std::clamp(viewport.maxZ, 0.0f, 1.0f);
   gl.DepthRange(static_cast<double>(n), static_cast<double>(f));
-  gl.Uniform4f(uViewport_, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-               static_cast<float>(h));
+  const float viewportUniform[4] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                                    static_cast<float>(h)};
   // Screen vertices carry their depth-buffer value: undo the depth range.
-  float range = f - n;
-  if (range > 0.0f)
-    gl.Uniform4f(uDepthMap_, 2.0f / range, -2.0f * n / range - 1.0f, 0.0f, 0.0f);
-  else
-    gl.Uniform4f(uDepthMap_, 0.0f, 0.0f, 0.0f, 0.0f);
+  const float range = f - n;
+  const float depthMap[4] = {range > 0.0f ? 2.0f / range : 0.0f,
+                             range > 0.0f ? -2.0f * n / range - 1.0f : 0.0f, 0.0f, 0.0f};
+  std::memcpy(viewportUniform_, viewportUniform, sizeof viewportUniform_);
+  std::memcpy(depthMapUniform_, depthMap, sizeof depthMapUniform_);
+  ++viewportVersion_;
 }
 
 void GlDevice::setTransform(TransformKind kind, const Matrix& m) {
@@ -886,10 +890,49 @@ void GlDevice::bindVertexArray(GLuint vao) {
   glVao_ = vao;
 }
 
-void GlDevice::setUniformMode(GLint mode) {
-  if (sent_.mode == mode) return;
-  gl.Uniform1i(uMode_, mode);
-  sent_.mode = mode;
+bool GlDevice::buildPrograms() {
+  GLuint vs = compileShader(GL_VERTEX_SHADER, "", VERTEX_SHADER);
+  bool ok = vs != 0;
+  for (GLint sample = 0; ok && sample < static_cast<GLint>(PROGRAM_COUNT); ++sample) {
+    char prelude[32];
+    std::snprintf(prelude, sizeof prelude, "#define SAMPLE %d\n", sample);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, prelude, FRAGMENT_SHADER);
+    GlProgram& p = programs_[sample];
+    p.name = fs ? linkProgram(vs, fs) : 0;
+    if (fs) gl.DeleteShader(fs);
+    if (!p.name) {
+      ok = false;
+      break;
+    }
+    p.uMode = gl.GetUniformLocation(p.name, "uMode");
+    p.uWorldViewProj = gl.GetUniformLocation(p.name, "uWorldViewProj");
+    p.uViewport = gl.GetUniformLocation(p.name, "uViewport");
+    p.uDepthMap = gl.GetUniformLocation(p.name, "uDepthMap");
+    p.uEmissive = gl.GetUniformLocation(p.name, "uEmissive");
+    gl.UseProgram(p.name);
+    gl.Uniform1i(gl.GetUniformLocation(p.name, "uTexture"), 0);
+    gl.Uniform1i(gl.GetUniformLocation(p.name, "uLayers"), 1);
+  }
+  if (vs) gl.DeleteShader(vs);
+  if (ok) useProgram(SAMPLE_NONE);
+  return ok;
+}
+
+GlProgram& GlDevice::useProgram(GLint sample) {
+  const GLint index = std::clamp<GLint>(sample, 0, PROGRAM_COUNT - 1);
+  GlProgram& p = programs_[index];
+  if (glProgram_ != index) {
+    gl.UseProgram(p.name);
+    glProgram_ = index;
+  }
+  if (p.sent.viewport != viewportVersion_) {
+    gl.Uniform4f(p.uViewport, viewportUniform_[0], viewportUniform_[1], viewportUniform_[2],
+                 viewportUniform_[3]);
+    gl.Uniform4f(p.uDepthMap, depthMapUniform_[0], depthMapUniform_[1], depthMapUniform_[2],
+                 depthMapUniform_[3]);
+    p.sent.viewport = viewportVersion_;
+  }
+  return p;
 }
 
 void GlDevice::applyState(const BatchKey& key, bool mesh) {
@@ -909,28 +952,29 @@ void GlDevice::applyState(const BatchKey& key, bool mesh) {
   }
   if (key.sample == SAMPLE_PLAIN) bindTexture(GL_TEXTURE0, GL_TEXTURE_2D, key.texture);
   if (key.sample == SAMPLE_LAYER) bindTexture(GL_TEXTURE1, GL_TEXTURE_2D_ARRAY, key.texture);
-  if (sent_.sample != key.sample) {
-    gl.Uniform1i(uTextured_, key.sample);
-    sent_.sample = key.sample;
+  GlProgram& p = useProgram(key.sample);
+  const GLint mode =
+      key.kind == FanKind::Screen && !mesh ? MODE_SCREEN : key.lit ? MODE_WORLD_LIT : MODE_WORLD;
+  if (p.sent.mode != mode) {
+    gl.Uniform1i(p.uMode, mode);
+    p.sent.mode = mode;
   }
-  if (key.kind == FanKind::Screen && !mesh) {
-    setUniformMode(MODE_SCREEN);
-    return;
-  }
-  setUniformMode(key.lit ? MODE_WORLD_LIT : MODE_WORLD);
-  if (sent_.transforms != transformsVersion_) {
+  if (mode == MODE_SCREEN) return;
+  if (p.sent.transforms != transformsVersion_) {
     // Row-vector matrices: world x view x projection, once per change.
-    const Matrix wvp =
-        matrixMultiply(matrixMultiply(transforms_[static_cast<int>(TransformKind::World)],
-                                      transforms_[static_cast<int>(TransformKind::View)]),
-                       transforms_[static_cast<int>(TransformKind::Projection)]);
-    gl.UniformMatrix4fv(uWorldViewProj_, 1, GL_FALSE, &wvp.m[0][0]);
-    sent_.transforms = transformsVersion_;
+    if (wvpVersion_ != transformsVersion_) {
+      wvp_ = matrixMultiply(matrixMultiply(transforms_[static_cast<int>(TransformKind::World)],
+                                           transforms_[static_cast<int>(TransformKind::View)]),
+                            transforms_[static_cast<int>(TransformKind::Projection)]);
+      wvpVersion_ = transformsVersion_;
+    }
+    gl.UniformMatrix4fv(p.uWorldViewProj, 1, GL_FALSE, &wvp_.m[0][0]);
+    p.sent.transforms = transformsVersion_;
   }
-  if (key.lit && std::memcmp(sent_.emissive, material_.emissive, sizeof sent_.emissive) != 0) {
-    gl.Uniform4f(uEmissive_, material_.emissive[0], material_.emissive[1], material_.emissive[2],
+  if (key.lit && std::memcmp(p.sent.emissive, material_.emissive, sizeof p.sent.emissive) != 0) {
+    gl.Uniform4f(p.uEmissive, material_.emissive[0], material_.emissive[1], material_.emissive[2],
                  material_.emissive[3]);
-    std::memcpy(sent_.emissive, material_.emissive, sizeof sent_.emissive);
+    std::memcpy(p.sent.emissive, material_.emissive, sizeof p.sent.emissive);
   }
 }
 
