@@ -3,7 +3,7 @@
 // Plays the title, the field and the field menu for 600 frames each, driven
 // by keys given per frame, and prints for each: the main thread's CPU time
 // as a share of a core, the share of the frame spent in the graphics device
-// (its GL calls and the buffer swap), and the frame period's mean, standard
+// (its GL calls and the buffer swap, and the swap alone), and the frame period's mean, standard
 // deviation, 99th percentile and the frames over 18 ms.
 #include <time.h>
 #include <unistd.h>
@@ -46,6 +46,7 @@ class TimingDevice final : public platform::GraphicsDevice {
   platform::GraphicsDevice* inner() const { return inner_; }
 
   double seconds = 0;
+  double presentSeconds = 0;  // of which in present(): the swap
   uint64_t draws = 0;
 
   void clear(uint32_t argb, float depth) override { timed([&] { inner_->clear(argb, depth); }); }
@@ -53,7 +54,9 @@ class TimingDevice final : public platform::GraphicsDevice {
   void endScene() override { timed([&] { inner_->endScene(); }); }
   bool present() override {
     bool ok = true;
+    const double before = seconds;
     timed([&] { ok = inner_->present(); });
+    presentSeconds += seconds - before;
     return ok;
   }
   void setViewport(const platform::Viewport& v) override { timed([&] { inner_->setViewport(v); }); }
@@ -133,12 +136,12 @@ bool taskLive(int slot) { return g_taskPool && g_taskPool[slot].inUse; }
 void measure(const char* name, TimingBackend& backend, uint32_t frames) {
   TimingDevice* dev = backend.device;
   std::vector<double> starts;
-  double cpu0 = threadCpuSeconds(), gl0 = dev->seconds;
+  double cpu0 = threadCpuSeconds(), gl0 = dev->seconds, swap0 = dev->presentSeconds;
   uint64_t draws0 = dev->draws, glDraws0 = platform::glDrawCalls(*dev->inner());
   auto wall0 = SteadyClock::now();
   runUntil(g_frameCounter + frames + 1, &starts);
   double wall = std::chrono::duration<double>(SteadyClock::now() - wall0).count();
-  double cpu = threadCpuSeconds() - cpu0, gl = dev->seconds - gl0;
+  double cpu = threadCpuSeconds() - cpu0, gl = dev->seconds - gl0, swap = dev->presentSeconds - swap0;
   std::vector<double> periods;
   for (size_t i = 1; i < starts.size(); ++i) periods.push_back(starts[i] - starts[i - 1]);
   if (periods.empty()) return;
@@ -155,10 +158,11 @@ void measure(const char* name, TimingBackend& backend, uint32_t frames) {
   std::sort(sorted.begin(), sorted.end());
   double p99 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())))];
   const double framesRun = static_cast<double>(periods.size() + 1);
-  std::printf("%-11s main thread %5.1f%% of a core | device (GL calls, swap) %5.1f%% of the frame | "
+  std::printf("%-11s main thread %5.1f%% of a core | device (GL calls, swap) %5.1f%% of the frame "
+              "(swap %4.1f%%) | "
               "%4.0f draws/frame in %4.0f GL draws | period mean %6.3f ms, sd %5.3f ms, p99 %6.3f ms, "
               "over 18 ms %zu of %zu\n",
-              name, 100.0 * cpu / wall, 100.0 * gl / wall, static_cast<double>(dev->draws - draws0) / framesRun,
+              name, 100.0 * cpu / wall, 100.0 * gl / wall, 100.0 * swap / wall, static_cast<double>(dev->draws - draws0) / framesRun,
               static_cast<double>(platform::glDrawCalls(*dev->inner()) - glDraws0) / framesRun, mean,
               std::sqrt(var / static_cast<double>(periods.size())), p99, over18, periods.size());
 }

@@ -74,6 +74,7 @@ namespace {
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)              \
   X(PFNGLUNIFORM1IPROC, Uniform1i)                                \
   X(PFNGLUNIFORM4FPROC, Uniform4f)                                \
+  X(PFNGLUNIFORM4FVPROC, Uniform4fv)                              \
   X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                  \
   X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                    \
   X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)              \
@@ -113,6 +114,7 @@ constexpr GLuint ATTR_POSITION = 0;
 constexpr GLuint ATTR_COLOR = 1;
 constexpr GLuint ATTR_TEXCOORD = 2;
 constexpr GLuint ATTR_LAYER = 3;  // the layer of a texture kept in an array texture
+constexpr GLuint ATTR_SUBSET = 4;  // meshes: the subset a vertex belongs to
 
 // What the fragment shader samples.
 constexpr GLint SAMPLE_NONE = 0;   // white
@@ -123,13 +125,21 @@ constexpr GLint SAMPLE_LAYER = 2;  // uLayers at the vertex's layer
 constexpr GLint MODE_SCREEN = 0;     // pre-transformed pixels, never lit
 constexpr GLint MODE_WORLD = 1;      // world * view * projection, vertex colour
 constexpr GLint MODE_WORLD_LIT = 2;  // as above, lit by no lights: emissive colour
+constexpr GLint MODE_MESH_LIT = 3;   // lit mesh subsets, each with its material's emissive colour
+
+// Consecutive subsets of one mesh drawn under the same state go out as one
+// draw of at most this many, their colours in a uniform array.
+constexpr size_t MESH_BATCH_SUBSETS = 64;
 
 const char* const VERTEX_SHADER = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTexCoord;
 layout(location = 3) in vec3 aLayer;  // layer, and the texture's share of it across and down
+layout(location = 4) in float aSubset;  // meshes: the vertex's subset
 uniform int uMode;
+uniform int uSubsetBase;  // the first subset of the mesh batch drawn
+uniform vec4 uSubsetColor[MESH_BATCH_SUBSETS];  // its subsets' emissive colours and alphas
 uniform mat4 uWorldViewProj;
 uniform vec4 uViewport;   // x, y, width, height in pixels, origin top left
 uniform vec4 uDepthMap;   // screen depth to GL's -1..1: scale, offset
@@ -152,7 +162,12 @@ void main() {
     // GLSL wants; clip depth 0..w becomes GL's -w..w.
     vec4 c = uWorldViewProj * vec4(aPosition.xyz, 1.0);
     gl_Position = vec4(c.x, c.y, 2.0 * c.z - c.w, c.w);
-    vColor = uMode == 2 ? vec4(clamp(uEmissive.rgb, 0.0, 1.0), aColor.a) : aColor;
+    if (uMode == 3) {
+      vec4 s = uSubsetColor[int(aSubset) - uSubsetBase];
+      vColor = vec4(clamp(s.rgb, 0.0, 1.0), aColor.a * s.a);
+    } else {
+      vColor = uMode == 2 ? vec4(clamp(uEmissive.rgb, 0.0, 1.0), aColor.a) : aColor;
+    }
   }
   vTexCoord = aTexCoord;
   vLayer = aLayer;
@@ -181,8 +196,10 @@ void main() {
 
 GLuint compileShader(GLenum kind, const char* prelude, const char* source) {
   GLuint shader = gl.CreateShader(kind);
-  const char* parts[] = {"#version 330 core\n", prelude, source};
-  gl.ShaderSource(shader, 3, parts, nullptr);
+  char limits[64];
+  std::snprintf(limits, sizeof limits, "#define MESH_BATCH_SUBSETS %zu\n", MESH_BATCH_SUBSETS);
+  const char* parts[] = {"#version 330 core\n", limits, prelude, source};
+  gl.ShaderSource(shader, 4, parts, nullptr);
   gl.CompileShader(shader);
   GLint ok = GL_FALSE;
   gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -224,7 +241,7 @@ struct SubsetRange {
 
 struct GlMesh {
   GLuint vao = 0;
-  GLuint buffers[4] = {};  // positions, colours, texture coordinates, indices
+  GLuint buffers[5] = {};  // positions, colours, texture coordinates, subsets, indices
   bool hasColors = false;
   bool hasTexCoords = false;
   std::vector<SubsetRange> subsets;
@@ -242,6 +259,7 @@ constexpr size_t STREAM_BYTES = size_t{1} << 20;
 struct LayerCoords {
   float layer = 0.0f;
   float scaleU = 1.0f, scaleV = 1.0f;  // the texture's share of the layer
+  bool operator==(const LayerCoords&) const = default;
 };
 struct StreamScreenVertex {
   float x, y, z, rhw;
@@ -296,17 +314,20 @@ struct TextureRef {
   LayerCoords layer;
 };
 
-// What a run of fans shares, so that they go out as one draw: the kind of
-// vertex, the texture, the blend and depth switches and, for world fans, the
-// lighting switch, the transforms and the material they were drawn under.
-enum class FanKind : uint8_t { None, Screen, World };
+// What a run of fans, or of one mesh's subsets, shares so that they go out as
+// one draw: the kind of vertex, the texture, the blend and depth switches
+// and, in the world, the lighting switch, the transforms and, for lit fans,
+// the material they were drawn under (a mesh batch keeps each subset's).
+enum class FanKind : uint8_t { None, Screen, World, Mesh };
 struct BatchKey {
   FanKind kind = FanKind::None;
   GLuint texture = 0;
   GLint sample = SAMPLE_NONE;
   bool blend = false, depth = false, lit = false;
-  uint32_t transforms = 0;  // world fans: the transforms' version
+  uint32_t transforms = 0;  // world fans and meshes: the transforms' version
   uint32_t material = 0;    // lit world fans: the material's version
+  uint32_t mesh = 0;        // meshes: the handle
+  LayerCoords layer;        // meshes: the texture's layer
   bool operator==(const BatchKey&) const = default;
 };
 
@@ -346,6 +367,7 @@ struct SentUniforms {
 struct GlProgram {
   GLuint name = 0;
   GLint uMode = -1, uWorldViewProj = -1, uViewport = -1, uDepthMap = -1, uEmissive = -1;
+  GLint uSubsetBase = -1, uSubsetColor = -1;
   SentUniforms sent;
 };
 constexpr size_t PROGRAM_COUNT = 3;  // SAMPLE_NONE, SAMPLE_PLAIN, SAMPLE_LAYER
@@ -394,7 +416,8 @@ class GlDevice final : public GraphicsDevice {
   template <class V>
   void drawStream(FanStream& stream, const std::vector<V>& vertices);
   // Sets the GL state and uniforms a draw under this key needs.
-  void applyState(const BatchKey& key, bool mesh);
+  void applyState(const BatchKey& key);
+  void drawMeshBatch();
   // Binds the program that samples as `sample` does and returns it.
   GlProgram& useProgram(GLint sample);
   bool buildPrograms();
@@ -440,6 +463,11 @@ class GlDevice final : public GraphicsDevice {
 
   // The open batch.
   BatchKey batch_;
+  struct MeshBatch {
+    uint32_t firstOrdinal = 0, nextOrdinal = 0;  // subsets by their place in the mesh
+    size_t firstIndex = 0, indices = 0;
+    std::vector<float> colors;  // each subset's emissive colour and alpha
+  } meshBatch_;
   std::vector<StreamScreenVertex> screenFans_;
   std::vector<StreamWorldVertex> worldFans_;
 
@@ -545,7 +573,7 @@ void GlDevice::pickTarget() {
 
 void GlDevice::deleteMesh(GlMesh& mesh) {
   gl.DeleteVertexArrays(1, &mesh.vao);
-  gl.DeleteBuffers(4, mesh.buffers);
+  gl.DeleteBuffers(5, mesh.buffers);
   mesh = GlMesh{};
 }
 
@@ -637,7 +665,7 @@ void GlDevice::setTransform(TransformKind kind, const Matrix& m) {
   Matrix& t = transforms_[static_cast<int>(kind)];
   if (std::memcmp(&t, &m, sizeof m) == 0) return;
   // The open batch was drawn under the old transforms.
-  if (batch_.kind == FanKind::World) flush();
+  if (batch_.kind == FanKind::World || batch_.kind == FanKind::Mesh) flush();
   t = m;
   ++transformsVersion_;
 }
@@ -657,7 +685,7 @@ void GlDevice::setRenderState(RenderState state, bool on) {
 
 void GlDevice::setMaterial(const Material& material) {
   if (std::memcmp(&material_, &material, sizeof material) == 0) return;
-  if (batch_.lit) flush();  // drawn under the old material
+  if (batch_.lit && batch_.kind == FanKind::World) flush();  // drawn under the old material
   material_ = material;
   ++materialVersion_;
 }
@@ -828,46 +856,71 @@ MeshHandle GlDevice::createMesh(const MeshGeometry& geometry) {
   auto subsetOf = [&](uint32_t t) { return geometry.faceMaterial.empty() ? 0u : geometry.faceMaterial[t]; };
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t a, uint32_t b) { return subsetOf(a) < subsetOf(b); });
+  // Each subset gets vertices of its own (a vertex shared between subsets
+  // is copied), tagged with the subset's place, so that a run of subsets can
+  // be one draw that still colours each by its own material.
   std::vector<uint32_t> indices;
   indices.reserve(geometry.indices.size());
+  std::vector<float> positions, texCoords, subsetTags;
+  std::vector<uint32_t> colors;
+  std::vector<uint32_t> copyOf(vertices, UINT32_MAX);  // a vertex's copy in the current subset
+  std::vector<uint32_t> copied;                        // vertices copied in the current subset
   GlMesh mesh;
   for (uint32_t t : order) {
     uint32_t s = subsetOf(t);
-    if (mesh.subsets.empty() || mesh.subsets.back().subset != s)
+    if (mesh.subsets.empty() || mesh.subsets.back().subset != s) {
+      for (uint32_t v : copied) copyOf[v] = UINT32_MAX;
+      copied.clear();
       mesh.subsets.push_back(SubsetRange{s, indices.size(), 0});
+    }
     mesh.subsets.back().count += 3;
-    for (size_t k = 0; k < 3; ++k) indices.push_back(geometry.indices[size_t{t} * 3 + k]);
+    for (size_t k = 0; k < 3; ++k) {
+      const uint32_t v = geometry.indices[size_t{t} * 3 + k];
+      if (copyOf[v] == UINT32_MAX) {
+        copyOf[v] = static_cast<uint32_t>(subsetTags.size());
+        copied.push_back(v);
+        positions.insert(positions.end(), geometry.positions.begin() + v * size_t{3},
+                         geometry.positions.begin() + v * size_t{3} + 3);
+        if (!geometry.texCoords.empty())
+          texCoords.insert(texCoords.end(), geometry.texCoords.begin() + v * size_t{2},
+                           geometry.texCoords.begin() + v * size_t{2} + 2);
+        if (!geometry.colors.empty()) colors.push_back(geometry.colors[v]);
+        subsetTags.push_back(static_cast<float>(mesh.subsets.size() - 1));
+      }
+      indices.push_back(copyOf[v]);
+    }
   }
+  if (subsetTags.size() > UINT32_MAX || mesh.subsets.size() > (size_t{1} << 24)) return 0;
 
   flush();
   while (gl.GetError() != GL_NO_ERROR) {
   }
   gl.GenVertexArrays(1, &mesh.vao);
-  gl.GenBuffers(4, mesh.buffers);
+  gl.GenBuffers(5, mesh.buffers);
   bindVertexArray(mesh.vao);
   auto upload = [](GLuint buffer, GLenum target, const void* data, size_t bytes) {
     gl.BindBuffer(target, buffer);
     gl.BufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
   };
-  upload(mesh.buffers[0], GL_ARRAY_BUFFER, geometry.positions.data(),
-         geometry.positions.size() * sizeof(float));
+  upload(mesh.buffers[0], GL_ARRAY_BUFFER, positions.data(), positions.size() * sizeof(float));
   gl.VertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
   gl.EnableVertexAttribArray(ATTR_POSITION);
   if (!geometry.colors.empty()) {
-    upload(mesh.buffers[1], GL_ARRAY_BUFFER, geometry.colors.data(),
-           geometry.colors.size() * sizeof(uint32_t));
+    upload(mesh.buffers[1], GL_ARRAY_BUFFER, colors.data(), colors.size() * sizeof(uint32_t));
     gl.VertexAttribPointer(ATTR_COLOR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(uint32_t), nullptr);
     gl.EnableVertexAttribArray(ATTR_COLOR);
     mesh.hasColors = true;
   }
   if (!geometry.texCoords.empty()) {
-    upload(mesh.buffers[2], GL_ARRAY_BUFFER, geometry.texCoords.data(),
-           geometry.texCoords.size() * sizeof(float));
+    upload(mesh.buffers[2], GL_ARRAY_BUFFER, texCoords.data(), texCoords.size() * sizeof(float));
     gl.VertexAttribPointer(ATTR_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     gl.EnableVertexAttribArray(ATTR_TEXCOORD);
     mesh.hasTexCoords = true;
   }
-  upload(mesh.buffers[3], GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(uint32_t));
+  upload(mesh.buffers[3], GL_ARRAY_BUFFER, subsetTags.data(), subsetTags.size() * sizeof(float));
+  gl.VertexAttribPointer(ATTR_SUBSET, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+  gl.EnableVertexAttribArray(ATTR_SUBSET);
+  upload(mesh.buffers[4], GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(uint32_t));
   bindVertexArray(0);
   gl.BindBuffer(GL_ARRAY_BUFFER, 0);
   if (gl.GetError() != GL_NO_ERROR) {
@@ -880,6 +933,7 @@ MeshHandle GlDevice::createMesh(const MeshGeometry& geometry) {
 
 void GlDevice::releaseMesh(MeshHandle mesh) {
   if (mesh == 0 || mesh > meshes_.size() || meshes_[mesh - 1].vao == 0) return;
+  flush();
   if (glVao_ == meshes_[mesh - 1].vao) glVao_ = 0;
   deleteMesh(meshes_[mesh - 1]);
 }
@@ -909,6 +963,8 @@ bool GlDevice::buildPrograms() {
     p.uViewport = gl.GetUniformLocation(p.name, "uViewport");
     p.uDepthMap = gl.GetUniformLocation(p.name, "uDepthMap");
     p.uEmissive = gl.GetUniformLocation(p.name, "uEmissive");
+    p.uSubsetBase = gl.GetUniformLocation(p.name, "uSubsetBase");
+    p.uSubsetColor = gl.GetUniformLocation(p.name, "uSubsetColor");
     gl.UseProgram(p.name);
     gl.Uniform1i(gl.GetUniformLocation(p.name, "uTexture"), 0);
     gl.Uniform1i(gl.GetUniformLocation(p.name, "uLayers"), 1);
@@ -935,7 +991,7 @@ GlProgram& GlDevice::useProgram(GLint sample) {
   return p;
 }
 
-void GlDevice::applyState(const BatchKey& key, bool mesh) {
+void GlDevice::applyState(const BatchKey& key) {
   if (key.blend != glBlend_) {
     if (key.blend)
       gl.Enable(GL_BLEND);
@@ -953,8 +1009,10 @@ void GlDevice::applyState(const BatchKey& key, bool mesh) {
   if (key.sample == SAMPLE_PLAIN) bindTexture(GL_TEXTURE0, GL_TEXTURE_2D, key.texture);
   if (key.sample == SAMPLE_LAYER) bindTexture(GL_TEXTURE1, GL_TEXTURE_2D_ARRAY, key.texture);
   GlProgram& p = useProgram(key.sample);
-  const GLint mode =
-      key.kind == FanKind::Screen && !mesh ? MODE_SCREEN : key.lit ? MODE_WORLD_LIT : MODE_WORLD;
+  const GLint mode = key.kind == FanKind::Screen ? MODE_SCREEN
+                     : !key.lit                   ? MODE_WORLD
+                     : key.kind == FanKind::Mesh  ? MODE_MESH_LIT
+                                                  : MODE_WORLD_LIT;
   if (p.sent.mode != mode) {
     gl.Uniform1i(p.uMode, mode);
     p.sent.mode = mode;
@@ -971,7 +1029,7 @@ void GlDevice::applyState(const BatchKey& key, bool mesh) {
     gl.UniformMatrix4fv(p.uWorldViewProj, 1, GL_FALSE, &wvp_.m[0][0]);
     p.sent.transforms = transformsVersion_;
   }
-  if (key.lit && std::memcmp(p.sent.emissive, material_.emissive, sizeof p.sent.emissive) != 0) {
+  if (mode == MODE_WORLD_LIT && std::memcmp(p.sent.emissive, material_.emissive, sizeof p.sent.emissive) != 0) {
     gl.Uniform4f(p.uEmissive, material_.emissive[0], material_.emissive[1], material_.emissive[2],
                  material_.emissive[3]);
     std::memcpy(p.sent.emissive, material_.emissive, sizeof p.sent.emissive);
@@ -980,6 +1038,7 @@ void GlDevice::applyState(const BatchKey& key, bool mesh) {
 
 void GlDevice::openBatch(const BatchKey& key) {
   const size_t fans = (key.kind == FanKind::Screen ? screenFans_.size() : worldFans_.size()) / 4;
+  if (batch_.kind == FanKind::Mesh) flush();
   if (batch_.kind != FanKind::None && (!(key == batch_) || fans >= BATCH_QUADS_MAX)) flush();
   batch_ = key;
 }
@@ -1005,7 +1064,12 @@ void GlDevice::drawStream(FanStream& stream, const std::vector<V>& vertices) {
 
 void GlDevice::flush() {
   if (batch_.kind == FanKind::None) return;
-  applyState(batch_, false);
+  if (batch_.kind == FanKind::Mesh) {
+    drawMeshBatch();
+    batch_ = BatchKey{};
+    return;
+  }
+  applyState(batch_);
   if (batch_.kind == FanKind::Screen) {
     drawStream(screenStream_, screenFans_);
     screenFans_.clear();
@@ -1017,7 +1081,7 @@ void GlDevice::flush() {
 }
 
 void GlDevice::drawScreenFan(const ScreenVertex v[4]) {
-  openBatch(BatchKey{FanKind::Screen, texture_.name, texture_.sample, blend_, depth_, false, 0, 0});
+  openBatch(BatchKey{FanKind::Screen, texture_.name, texture_.sample, blend_, depth_, false, 0, 0, 0, {}});
   for (int i = 0; i < 4; ++i)
     screenFans_.push_back(StreamScreenVertex{v[i].x, v[i].y, v[i].z, v[i].rhw, v[i].diffuse, v[i].u,
                                              v[i].v, texture_.layer});
@@ -1025,7 +1089,7 @@ void GlDevice::drawScreenFan(const ScreenVertex v[4]) {
 
 void GlDevice::drawWorldFan(const WorldVertex v[4]) {
   openBatch(BatchKey{FanKind::World, texture_.name, texture_.sample, blend_, depth_, lighting_,
-                     transformsVersion_, lighting_ ? materialVersion_ : 0});
+                     transformsVersion_, lighting_ ? materialVersion_ : 0, 0, {}});
   for (int i = 0; i < 4; ++i)
     worldFans_.push_back(
         StreamWorldVertex{v[i].x, v[i].y, v[i].z, v[i].diffuse, v[i].u, v[i].v, texture_.layer});
@@ -1037,22 +1101,45 @@ void GlDevice::drawMeshSubset(MeshHandle mesh, uint32_t subset) {
   auto range = std::find_if(m.subsets.begin(), m.subsets.end(),
                             [subset](const SubsetRange& r) { return r.subset == subset; });
   if (range == m.subsets.end()) return;
-  flush();
-  applyState(BatchKey{FanKind::World, texture_.name, texture_.sample, blend_, depth_, lighting_,
-                      transformsVersion_, materialVersion_},
-             true);
-  // Missing vertex colours count as opaque white; lit, the alpha comes from
-  // the material's diffuse colour instead.
-  if (!m.hasColors) {
-    float alpha = lighting_ ? std::clamp(material_.diffuse[3], 0.0f, 1.0f) : 1.0f;
-    gl.VertexAttrib4f(ATTR_COLOR, 1.0f, 1.0f, 1.0f, alpha);
+  const auto ordinal = static_cast<uint32_t>(range - m.subsets.begin());
+  const BatchKey key{FanKind::Mesh, texture_.name, texture_.sample, blend_, depth_, lighting_,
+                     transformsVersion_, 0, mesh, texture_.layer};
+  // The next subset of the open batch's mesh under the same state joins it.
+  if (!(batch_ == key && ordinal == meshBatch_.nextOrdinal &&
+        ordinal - meshBatch_.firstOrdinal < MESH_BATCH_SUBSETS)) {
+    flush();
+    batch_ = key;
+    meshBatch_.firstOrdinal = ordinal;
+    meshBatch_.firstIndex = range->first;
+    meshBatch_.indices = 0;
+    meshBatch_.colors.clear();
   }
+  meshBatch_.nextOrdinal = ordinal + 1;
+  meshBatch_.indices += range->count;
+  // Lit, a subset shows its material's emissive colour; missing vertex
+  // colours count as opaque white, and the alpha then comes from the
+  // material's diffuse colour.
+  const float alpha = !lighting_ || m.hasColors ? 1.0f : std::clamp(material_.diffuse[3], 0.0f, 1.0f);
+  meshBatch_.colors.insert(meshBatch_.colors.end(),
+                           {material_.emissive[0], material_.emissive[1], material_.emissive[2], alpha});
+}
+
+void GlDevice::drawMeshBatch() {
+  const GlMesh& m = meshes_[batch_.mesh - 1];
+  applyState(batch_);
+  if (batch_.lit) {
+    GlProgram& p = programs_[glProgram_];
+    gl.Uniform1i(p.uSubsetBase, static_cast<GLint>(meshBatch_.firstOrdinal));
+    gl.Uniform4fv(p.uSubsetColor, static_cast<GLsizei>(meshBatch_.colors.size() / 4),
+                  meshBatch_.colors.data());
+  }
+  if (!m.hasColors) gl.VertexAttrib4f(ATTR_COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
   if (!m.hasTexCoords) gl.VertexAttrib2f(ATTR_TEXCOORD, 0.0f, 0.0f);
-  gl.VertexAttrib3f(ATTR_LAYER, texture_.layer.layer, texture_.layer.scaleU, texture_.layer.scaleV);
+  gl.VertexAttrib3f(ATTR_LAYER, batch_.layer.layer, batch_.layer.scaleU, batch_.layer.scaleV);
   bindVertexArray(m.vao);
   ++drawCalls_;
-  gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(range->count), GL_UNSIGNED_INT,
-                  offsetPointer(range->first * sizeof(uint32_t)));
+  gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(meshBatch_.indices), GL_UNSIGNED_INT,
+                  offsetPointer(meshBatch_.firstIndex * sizeof(uint32_t)));
 }
 
 void GlDevice::readBackBuffer(std::vector<uint32_t>& out) {

@@ -372,6 +372,50 @@ TEST_F(GlScreenshot, LitMeshShowsItsEmissiveColourWhereItsCentreProjects) {
   }
 }
 
+// Subsets drawn one after another under their own materials keep their own
+// colours, also where they share vertices and when drawn out of order.
+TEST_F(GlScreenshot, MeshSubsetsInARunEachShowTheirOwnMaterial) {
+  const Matrix view = lookAt({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+  const Matrix proj = perspective(3.14159265f / 4.0f, 4.0f / 3.0f, 1.0f, 100.0f);
+  const Matrix world = identity();
+  // Three squares of side 2 side by side; neighbours share their edge's two vertices.
+  platform::MeshGeometry g;
+  for (float x : {-3.0f, -1.0f, 1.0f, 3.0f})
+    for (float y : {1.0f, -1.0f}) g.positions.insert(g.positions.end(), {x, y, 0.0f});
+  for (uint32_t q = 0; q < 3; ++q) {
+    const uint32_t a = 2 * q;  // top left; a + 1 below it, a + 2 and a + 3 to the right
+    g.indices.insert(g.indices.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
+  }
+  g.faceMaterial = {0, 0, 1, 1, 2, 2};
+  const Pixel centres[3] = {project({-2.0f, 0.0f, 0.0f}, world, view, proj),
+                            project({0.0f, 0.0f, 0.0f}, world, view, proj),
+                            project({2.0f, 0.0f, 0.0f}, world, view, proj)};
+  const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  platform::MeshHandle mesh = dev().createMesh(g);
+  ASSERT_NE(mesh, 0u);
+  const uint32_t orders[][3] = {{0, 1, 2}, {2, 1, 0}, {0, 2, 1}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(testing::Message() << "order " << order[0] << order[1] << order[2]);
+    dev().clear(BACKGROUND, 1.0f);
+    setCamera(view, proj);
+    dev().setTransform(platform::TransformKind::World, world);
+    dev().setTexture(0);
+    dev().setRenderState(platform::RenderState::Lighting, true);
+    for (uint32_t s : order) {
+      platform::Material m{};
+      m.emissive[0] = static_cast<float>(channel(colours[s], 16)) / 255.0f;
+      m.emissive[1] = static_cast<float>(channel(colours[s], 8)) / 255.0f;
+      m.emissive[2] = static_cast<float>(channel(colours[s], 0)) / 255.0f;
+      m.diffuse[3] = 1.0f;
+      dev().setMaterial(m);
+      dev().drawMeshSubset(mesh, s);
+    }
+    grab();
+    for (int s = 0; s < 3; ++s) EXPECT_TRUE(near(pixel(centres[s].x, centres[s].y), colours[s], 1)) << s;
+  }
+  dev().releaseMesh(mesh);
+}
+
 TEST_F(GlScreenshot, DepthTestHidesFartherQuadUnlessSwitchedOff) {
   for (bool depth24 : {true, false}) {
     SCOPED_TRACE(depth24 ? "24-bit depth" : "16-bit depth");
