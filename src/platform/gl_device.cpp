@@ -131,13 +131,13 @@ constexpr GLint MODE_MESH_LIT = 3;   // lit mesh subsets, each with its material
 // draw of at most this many, their colours in a uniform array.
 constexpr size_t MESH_BATCH_SUBSETS = 64;
 
+// One vertex shader per drawing mode (MODE is defined ahead of it).
 const char* const VERTEX_SHADER = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTexCoord;
 layout(location = 3) in vec3 aLayer;  // layer, and the texture's share of it across and down
 layout(location = 4) in float aSubset;  // meshes: the vertex's subset
-uniform int uMode;
 uniform int uSubsetBase;  // the first subset of the mesh batch drawn
 uniform vec4 uSubsetColor[MESH_BATCH_SUBSETS];  // its subsets' emissive colours and alphas
 uniform mat4 uWorldViewProj;
@@ -148,27 +148,29 @@ out vec4 vColor;
 out vec2 vTexCoord;
 flat out vec3 vLayer;
 void main() {
-  if (uMode == 0) {
-    // Screen vertices come with pixel centres on whole numbers; GL has them
-    // at +0.5, so shift back by half a pixel.
-    float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
-    vec2 p = aPosition.xy + vec2(0.5) - uViewport.xy;
-    vec2 ndc = vec2(p.x / uViewport.z * 2.0 - 1.0, 1.0 - p.y / uViewport.w * 2.0);
-    float z = aPosition.z * uDepthMap.x + uDepthMap.y;
-    gl_Position = vec4(ndc * w, z * w, w);
-    vColor = aColor;
-  } else {
-    // Row-vector matrices arrive transposed, which is what column-vector
-    // GLSL wants; clip depth 0..w becomes GL's -w..w.
-    vec4 c = uWorldViewProj * vec4(aPosition.xyz, 1.0);
-    gl_Position = vec4(c.x, c.y, 2.0 * c.z - c.w, c.w);
-    if (uMode == 3) {
-      vec4 s = uSubsetColor[int(aSubset) - uSubsetBase];
-      vColor = vec4(clamp(s.rgb, 0.0, 1.0), aColor.a * s.a);
-    } else {
-      vColor = uMode == 2 ? vec4(clamp(uEmissive.rgb, 0.0, 1.0), aColor.a) : aColor;
-    }
-  }
+#if MODE == 0
+  // Screen vertices come with pixel centres on whole numbers; GL has them
+  // at +0.5, so shift back by half a pixel.
+  float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
+  vec2 p = aPosition.xy + vec2(0.5) - uViewport.xy;
+  vec2 ndc = vec2(p.x / uViewport.z * 2.0 - 1.0, 1.0 - p.y / uViewport.w * 2.0);
+  float z = aPosition.z * uDepthMap.x + uDepthMap.y;
+  gl_Position = vec4(ndc * w, z * w, w);
+  vColor = aColor;
+#else
+  // Row-vector matrices arrive transposed, which is what column-vector
+  // GLSL wants; clip depth 0..w becomes GL's -w..w.
+  vec4 c = uWorldViewProj * vec4(aPosition.xyz, 1.0);
+  gl_Position = vec4(c.x, c.y, 2.0 * c.z - c.w, c.w);
+#if MODE == 3
+  vec4 s = uSubsetColor[int(aSubset) - uSubsetBase];
+  vColor = vec4(clamp(s.rgb, 0.0, 1.0), aColor.a * s.a);
+#elif MODE == 2
+  vColor = vec4(clamp(uEmissive.rgb, 0.0, 1.0), aColor.a);
+#else
+  vColor = aColor;
+#endif
+#endif
   vTexCoord = aTexCoord;
   vLayer = aLayer;
 }
@@ -357,7 +359,6 @@ void makeFanStream(FanStream& s, GLint positionSize, GLuint quadIndices) {
 
 // Uniform values as last sent, so that each is sent only when it changes.
 struct SentUniforms {
-  GLint mode = -1;
   uint32_t transforms = 0;  // version of world x view x projection sent; 0 none
   uint32_t viewport = 0;    // version of the viewport and depth map sent; 0 none
   float emissive[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
@@ -366,11 +367,12 @@ struct SentUniforms {
 // One of the programs, indexed by what it samples, and its uniforms as sent.
 struct GlProgram {
   GLuint name = 0;
-  GLint uMode = -1, uWorldViewProj = -1, uViewport = -1, uDepthMap = -1, uEmissive = -1;
+  GLint uWorldViewProj = -1, uViewport = -1, uDepthMap = -1, uEmissive = -1;
   GLint uSubsetBase = -1, uSubsetColor = -1;
   SentUniforms sent;
 };
-constexpr size_t PROGRAM_COUNT = 3;  // SAMPLE_NONE, SAMPLE_PLAIN, SAMPLE_LAYER
+constexpr size_t MODE_COUNT = 4;    // MODE_SCREEN .. MODE_MESH_LIT
+constexpr size_t SAMPLE_COUNT = 3;  // SAMPLE_NONE, SAMPLE_PLAIN, SAMPLE_LAYER
 
 class GlDevice final : public GraphicsDevice {
  public:
@@ -418,8 +420,8 @@ class GlDevice final : public GraphicsDevice {
   // Sets the GL state and uniforms a draw under this key needs.
   void applyState(const BatchKey& key);
   void drawMeshBatch();
-  // Binds the program that samples as `sample` does and returns it.
-  GlProgram& useProgram(GLint sample);
+  // Binds the program of this drawing mode and sampling and returns it.
+  GlProgram& useProgram(GLint mode, GLint sample);
   bool buildPrograms();
   void bindVertexArray(GLuint vao);
   void bindTexture(GLenum unit, GLenum target, GLuint name);
@@ -440,8 +442,8 @@ class GlDevice final : public GraphicsDevice {
   bool windowDepthFits_ = false;
   GLint maxTextureSize_ = 0, maxLayers_ = 0;
 
-  GlProgram programs_[PROGRAM_COUNT];
-  GLint glProgram_ = -1;  // the program bound, by what it samples
+  GlProgram programs_[MODE_COUNT][SAMPLE_COUNT];
+  GlProgram* glProgram_ = nullptr;  // the program bound
   // The viewport's uniforms, sent to each program when it is next used.
   float viewportUniform_[4] = {}, depthMapUniform_[4] = {};
   uint32_t viewportVersion_ = 1;
@@ -595,8 +597,9 @@ GlDevice::~GlDevice() {
       gl.DeleteRenderbuffers(1, &colorBuffer_);
       gl.DeleteRenderbuffers(1, &depthBuffer_);
     }
-    for (GlProgram& p : programs_)
-      if (p.name) gl.DeleteProgram(p.name);
+    for (auto& row : programs_)
+      for (GlProgram& p : row)
+        if (p.name) gl.DeleteProgram(p.name);
   }
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
@@ -945,43 +948,51 @@ void GlDevice::bindVertexArray(GLuint vao) {
 }
 
 bool GlDevice::buildPrograms() {
-  GLuint vs = compileShader(GL_VERTEX_SHADER, "", VERTEX_SHADER);
-  bool ok = vs != 0;
-  for (GLint sample = 0; ok && sample < static_cast<GLint>(PROGRAM_COUNT); ++sample) {
-    char prelude[32];
-    std::snprintf(prelude, sizeof prelude, "#define SAMPLE %d\n", sample);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, prelude, FRAGMENT_SHADER);
-    GlProgram& p = programs_[sample];
-    p.name = fs ? linkProgram(vs, fs) : 0;
-    if (fs) gl.DeleteShader(fs);
-    if (!p.name) {
-      ok = false;
-      break;
-    }
-    p.uMode = gl.GetUniformLocation(p.name, "uMode");
-    p.uWorldViewProj = gl.GetUniformLocation(p.name, "uWorldViewProj");
-    p.uViewport = gl.GetUniformLocation(p.name, "uViewport");
-    p.uDepthMap = gl.GetUniformLocation(p.name, "uDepthMap");
-    p.uEmissive = gl.GetUniformLocation(p.name, "uEmissive");
-    p.uSubsetBase = gl.GetUniformLocation(p.name, "uSubsetBase");
-    p.uSubsetColor = gl.GetUniformLocation(p.name, "uSubsetColor");
-    gl.UseProgram(p.name);
-    gl.Uniform1i(gl.GetUniformLocation(p.name, "uTexture"), 0);
-    gl.Uniform1i(gl.GetUniformLocation(p.name, "uLayers"), 1);
+  GLuint vs[MODE_COUNT] = {}, fs[SAMPLE_COUNT] = {};
+  bool ok = true;
+  char prelude[32];
+  for (size_t mode = 0; ok && mode < MODE_COUNT; ++mode) {
+    std::snprintf(prelude, sizeof prelude, "#define MODE %zu\n", mode);
+    ok = (vs[mode] = compileShader(GL_VERTEX_SHADER, prelude, VERTEX_SHADER)) != 0;
   }
-  if (vs) gl.DeleteShader(vs);
-  if (ok) useProgram(SAMPLE_NONE);
+  for (size_t sample = 0; ok && sample < SAMPLE_COUNT; ++sample) {
+    std::snprintf(prelude, sizeof prelude, "#define SAMPLE %zu\n", sample);
+    ok = (fs[sample] = compileShader(GL_FRAGMENT_SHADER, prelude, FRAGMENT_SHADER)) != 0;
+  }
+  for (size_t mode = 0; ok && mode < MODE_COUNT; ++mode)
+    for (size_t sample = 0; ok && sample < SAMPLE_COUNT; ++sample) {
+      GlProgram& p = programs_[mode][sample];
+      p.name = linkProgram(vs[mode], fs[sample]);
+      if (!p.name) {
+        ok = false;
+        break;
+      }
+      p.uWorldViewProj = gl.GetUniformLocation(p.name, "uWorldViewProj");
+      p.uViewport = gl.GetUniformLocation(p.name, "uViewport");
+      p.uDepthMap = gl.GetUniformLocation(p.name, "uDepthMap");
+      p.uEmissive = gl.GetUniformLocation(p.name, "uEmissive");
+      p.uSubsetBase = gl.GetUniformLocation(p.name, "uSubsetBase");
+      p.uSubsetColor = gl.GetUniformLocation(p.name, "uSubsetColor");
+      gl.UseProgram(p.name);
+      gl.Uniform1i(gl.GetUniformLocation(p.name, "uTexture"), 0);
+      gl.Uniform1i(gl.GetUniformLocation(p.name, "uLayers"), 1);
+    }
+  for (GLuint shader : vs)
+    if (shader) gl.DeleteShader(shader);
+  for (GLuint shader : fs)
+    if (shader) gl.DeleteShader(shader);
+  if (ok) useProgram(MODE_SCREEN, SAMPLE_NONE);
   return ok;
 }
 
-GlProgram& GlDevice::useProgram(GLint sample) {
-  const GLint index = std::clamp<GLint>(sample, 0, PROGRAM_COUNT - 1);
-  GlProgram& p = programs_[index];
-  if (glProgram_ != index) {
+GlProgram& GlDevice::useProgram(GLint mode, GLint sample) {
+  GlProgram& p = programs_[std::clamp<GLint>(mode, 0, MODE_COUNT - 1)]
+                          [std::clamp<GLint>(sample, 0, SAMPLE_COUNT - 1)];
+  if (glProgram_ != &p) {
     gl.UseProgram(p.name);
-    glProgram_ = index;
+    glProgram_ = &p;
   }
-  if (p.sent.viewport != viewportVersion_) {
+  if (mode == MODE_SCREEN && p.sent.viewport != viewportVersion_) {
     gl.Uniform4f(p.uViewport, viewportUniform_[0], viewportUniform_[1], viewportUniform_[2],
                  viewportUniform_[3]);
     gl.Uniform4f(p.uDepthMap, depthMapUniform_[0], depthMapUniform_[1], depthMapUniform_[2],
@@ -1008,15 +1019,11 @@ void GlDevice::applyState(const BatchKey& key) {
   }
   if (key.sample == SAMPLE_PLAIN) bindTexture(GL_TEXTURE0, GL_TEXTURE_2D, key.texture);
   if (key.sample == SAMPLE_LAYER) bindTexture(GL_TEXTURE1, GL_TEXTURE_2D_ARRAY, key.texture);
-  GlProgram& p = useProgram(key.sample);
   const GLint mode = key.kind == FanKind::Screen ? MODE_SCREEN
                      : !key.lit                   ? MODE_WORLD
                      : key.kind == FanKind::Mesh  ? MODE_MESH_LIT
                                                   : MODE_WORLD_LIT;
-  if (p.sent.mode != mode) {
-    gl.Uniform1i(p.uMode, mode);
-    p.sent.mode = mode;
-  }
+  GlProgram& p = useProgram(mode, key.sample);
   if (mode == MODE_SCREEN) return;
   if (p.sent.transforms != transformsVersion_) {
     // Row-vector matrices: world x view x projection, once per change.
@@ -1128,7 +1135,7 @@ void GlDevice::drawMeshBatch() {
   const GlMesh& m = meshes_[batch_.mesh - 1];
   applyState(batch_);
   if (batch_.lit) {
-    GlProgram& p = programs_[glProgram_];
+    GlProgram& p = *glProgram_;
     gl.Uniform1i(p.uSubsetBase, static_cast<GLint>(meshBatch_.firstOrdinal));
     gl.Uniform4fv(p.uSubsetColor, static_cast<GLsizei>(meshBatch_.colors.size() / 4),
                   meshBatch_.colors.data());
