@@ -418,11 +418,13 @@ class GlDevice final : public GraphicsDevice {
   template <class V>
   void drawStream(FanStream& stream, const std::vector<V>& vertices);
   // Sets the GL state and uniforms a draw under this key needs.
-  void applyState(const BatchKey& key);
+  // False when the draw's program could not be made.
+  bool applyState(const BatchKey& key);
   void drawMeshBatch();
-  // Binds the program of this drawing mode and sampling and returns it.
-  GlProgram& useProgram(GLint mode, GLint sample);
-  bool buildPrograms();
+  // Binds the program of this drawing mode and sampling, made at its first
+  // use, and returns it; null when it cannot be made.
+  GlProgram* useProgram(GLint mode, GLint sample);
+  GLuint shader(GLenum kind, size_t variant);
   void bindVertexArray(GLuint vao);
   void bindTexture(GLenum unit, GLenum target, GLuint name);
   // A layer for an image of this size, or -1 when none fits it.
@@ -444,6 +446,10 @@ class GlDevice final : public GraphicsDevice {
 
   GlProgram programs_[MODE_COUNT][SAMPLE_COUNT];
   GlProgram* glProgram_ = nullptr;  // the program bound
+  // Shaders by mode and by sampling, compiled at their first use; a program
+  // or shader that failed is not tried again.
+  GLuint vertexShaders_[MODE_COUNT] = {}, fragmentShaders_[SAMPLE_COUNT] = {};
+  bool programFailed_[MODE_COUNT][SAMPLE_COUNT] = {};
   // The viewport's uniforms, sent to each program when it is next used.
   float viewportUniform_[4] = {}, depthMapUniform_[4] = {};
   uint32_t viewportVersion_ = 1;
@@ -485,7 +491,9 @@ class GlDevice final : public GraphicsDevice {
 };
 
 bool GlDevice::init() {
-  if (!buildPrograms()) return false;
+  // The first program made here, so that a context without the shaders'
+  // language fails at once.
+  if (!useProgram(MODE_SCREEN, SAMPLE_NONE)) return false;
   gl.ActiveTexture(GL_TEXTURE0);
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
   gl.GetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers_);
@@ -600,6 +608,10 @@ GlDevice::~GlDevice() {
     for (auto& row : programs_)
       for (GlProgram& p : row)
         if (p.name) gl.DeleteProgram(p.name);
+    for (GLuint sh : vertexShaders_)
+      if (sh) gl.DeleteShader(sh);
+    for (GLuint sh : fragmentShaders_)
+      if (sh) gl.DeleteShader(sh);
   }
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
@@ -947,47 +959,40 @@ void GlDevice::bindVertexArray(GLuint vao) {
   glVao_ = vao;
 }
 
-bool GlDevice::buildPrograms() {
-  GLuint vs[MODE_COUNT] = {}, fs[SAMPLE_COUNT] = {};
-  bool ok = true;
-  char prelude[32];
-  for (size_t mode = 0; ok && mode < MODE_COUNT; ++mode) {
-    std::snprintf(prelude, sizeof prelude, "#define MODE %zu\n", mode);
-    ok = (vs[mode] = compileShader(GL_VERTEX_SHADER, prelude, VERTEX_SHADER)) != 0;
+GLuint GlDevice::shader(GLenum kind, size_t variant) {
+  const bool vertex = kind == GL_VERTEX_SHADER;
+  GLuint& sh = vertex ? vertexShaders_[variant] : fragmentShaders_[variant];
+  if (!sh) {
+    char prelude[32];
+    std::snprintf(prelude, sizeof prelude, "#define %s %zu\n", vertex ? "MODE" : "SAMPLE", variant);
+    sh = compileShader(kind, prelude, vertex ? VERTEX_SHADER : FRAGMENT_SHADER);
   }
-  for (size_t sample = 0; ok && sample < SAMPLE_COUNT; ++sample) {
-    std::snprintf(prelude, sizeof prelude, "#define SAMPLE %zu\n", sample);
-    ok = (fs[sample] = compileShader(GL_FRAGMENT_SHADER, prelude, FRAGMENT_SHADER)) != 0;
-  }
-  for (size_t mode = 0; ok && mode < MODE_COUNT; ++mode)
-    for (size_t sample = 0; ok && sample < SAMPLE_COUNT; ++sample) {
-      GlProgram& p = programs_[mode][sample];
-      p.name = linkProgram(vs[mode], fs[sample]);
-      if (!p.name) {
-        ok = false;
-        break;
-      }
-      p.uWorldViewProj = gl.GetUniformLocation(p.name, "uWorldViewProj");
-      p.uViewport = gl.GetUniformLocation(p.name, "uViewport");
-      p.uDepthMap = gl.GetUniformLocation(p.name, "uDepthMap");
-      p.uEmissive = gl.GetUniformLocation(p.name, "uEmissive");
-      p.uSubsetBase = gl.GetUniformLocation(p.name, "uSubsetBase");
-      p.uSubsetColor = gl.GetUniformLocation(p.name, "uSubsetColor");
-      gl.UseProgram(p.name);
-      gl.Uniform1i(gl.GetUniformLocation(p.name, "uTexture"), 0);
-      gl.Uniform1i(gl.GetUniformLocation(p.name, "uLayers"), 1);
-    }
-  for (GLuint shader : vs)
-    if (shader) gl.DeleteShader(shader);
-  for (GLuint shader : fs)
-    if (shader) gl.DeleteShader(shader);
-  if (ok) useProgram(MODE_SCREEN, SAMPLE_NONE);
-  return ok;
+  return sh;
 }
 
-GlProgram& GlDevice::useProgram(GLint mode, GLint sample) {
-  GlProgram& p = programs_[std::clamp<GLint>(mode, 0, MODE_COUNT - 1)]
-                          [std::clamp<GLint>(sample, 0, SAMPLE_COUNT - 1)];
+GlProgram* GlDevice::useProgram(GLint mode, GLint sample) {
+  const auto m = static_cast<size_t>(std::clamp<GLint>(mode, 0, MODE_COUNT - 1));
+  const auto s = static_cast<size_t>(std::clamp<GLint>(sample, 0, SAMPLE_COUNT - 1));
+  GlProgram& p = programs_[m][s];
+  if (!p.name) {
+    if (programFailed_[m][s]) return nullptr;
+    const GLuint vs = shader(GL_VERTEX_SHADER, m), fs = shader(GL_FRAGMENT_SHADER, s);
+    p.name = vs && fs ? linkProgram(vs, fs) : 0;
+    if (!p.name) {
+      programFailed_[m][s] = true;
+      return nullptr;
+    }
+    p.uWorldViewProj = gl.GetUniformLocation(p.name, "uWorldViewProj");
+    p.uViewport = gl.GetUniformLocation(p.name, "uViewport");
+    p.uDepthMap = gl.GetUniformLocation(p.name, "uDepthMap");
+    p.uEmissive = gl.GetUniformLocation(p.name, "uEmissive");
+    p.uSubsetBase = gl.GetUniformLocation(p.name, "uSubsetBase");
+    p.uSubsetColor = gl.GetUniformLocation(p.name, "uSubsetColor");
+    gl.UseProgram(p.name);
+    glProgram_ = &p;
+    gl.Uniform1i(gl.GetUniformLocation(p.name, "uTexture"), 0);
+    gl.Uniform1i(gl.GetUniformLocation(p.name, "uLayers"), 1);
+  }
   if (glProgram_ != &p) {
     gl.UseProgram(p.name);
     glProgram_ = &p;
@@ -999,10 +1004,10 @@ GlProgram& GlDevice::useProgram(GLint mode, GLint sample) {
                  depthMapUniform_[3]);
     p.sent.viewport = viewportVersion_;
   }
-  return p;
+  return &p;
 }
 
-void GlDevice::applyState(const BatchKey& key) {
+bool GlDevice::applyState(const BatchKey& key) {
   if (key.blend != glBlend_) {
     if (key.blend)
       gl.Enable(GL_BLEND);
@@ -1023,8 +1028,10 @@ void GlDevice::applyState(const BatchKey& key) {
                      : !key.lit                   ? MODE_WORLD
                      : key.kind == FanKind::Mesh  ? MODE_MESH_LIT
                                                   : MODE_WORLD_LIT;
-  GlProgram& p = useProgram(mode, key.sample);
-  if (mode == MODE_SCREEN) return;
+  GlProgram* program = useProgram(mode, key.sample);
+  if (!program) return false;
+  GlProgram& p = *program;
+  if (mode == MODE_SCREEN) return true;
   if (p.sent.transforms != transformsVersion_) {
     // Row-vector matrices: world x view x projection, once per change.
     if (wvpVersion_ != transformsVersion_) {
@@ -1041,6 +1048,7 @@ void GlDevice::applyState(const BatchKey& key) {
                  material_.emissive[3]);
     std::memcpy(p.sent.emissive, material_.emissive, sizeof p.sent.emissive);
   }
+  return true;
 }
 
 void GlDevice::openBatch(const BatchKey& key) {
@@ -1076,12 +1084,12 @@ void GlDevice::flush() {
     batch_ = BatchKey{};
     return;
   }
-  applyState(batch_);
+  const bool ready = applyState(batch_);
   if (batch_.kind == FanKind::Screen) {
-    drawStream(screenStream_, screenFans_);
+    if (ready) drawStream(screenStream_, screenFans_);
     screenFans_.clear();
   } else {
-    drawStream(worldStream_, worldFans_);
+    if (ready) drawStream(worldStream_, worldFans_);
     worldFans_.clear();
   }
   batch_ = BatchKey{};
@@ -1133,7 +1141,7 @@ void GlDevice::drawMeshSubset(MeshHandle mesh, uint32_t subset) {
 
 void GlDevice::drawMeshBatch() {
   const GlMesh& m = meshes_[batch_.mesh - 1];
-  applyState(batch_);
+  if (!applyState(batch_)) return;
   if (batch_.lit) {
     GlProgram& p = *glProgram_;
     gl.Uniform1i(p.uSubsetBase, static_cast<GLint>(meshBatch_.firstOrdinal));
