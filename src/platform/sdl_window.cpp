@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gl_warmup.h"
+
 namespace platform {
 
 namespace {
@@ -37,6 +39,7 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::create(const char* titleUtf8, int clientWidth, int clientHeight) {
+  GlDriverWarmup warmup;
   if (!videoStarted_) {
     const bool driverChosen = isSet("SDL_VIDEODRIVER");
     if (!driverChosen) {
@@ -47,6 +50,9 @@ bool SdlWindow::create(const char* titleUtf8, int clientWidth, int clientHeight)
       // An X display alone is X11's: trying Wayland only prints its own complaint.
       if (!isSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
+    // On X11 the OpenGL driver loads while SDL's video starts.
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && std::strcmp(driver, "x11") == 0 && isSet("DISPLAY")) warmup.start();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       reportNoDisplay(SDL_GetError());
       return false;
@@ -77,6 +83,7 @@ bool SdlWindow::create(const char* titleUtf8, int clientWidth, int clientHeight)
     window_ = SDL_CreateWindow(titleUtf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
                                clientHeight, flags);
   }
+  warmup.finish();
   if (!window_) {
     std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
     return false;
