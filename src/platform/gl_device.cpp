@@ -196,6 +196,18 @@ void main() {
 }
 )";
 
+// A shader's compile or a program's link status; a failure prints its log.
+template <class GetStatus, class GetLog>
+bool statusOk(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, const char* what) {
+  GLint ok = GL_FALSE;
+  getStatus(object, status, &ok);
+  if (ok == GL_TRUE) return true;
+  char log[1024] = {};
+  getLog(object, sizeof log, nullptr, log);
+  std::fprintf(stderr, "shader %s failed: %s\n", what, log);
+  return false;
+}
+
 GLuint compileShader(GLenum kind, const char* prelude, const char* source) {
   GLuint shader = gl.CreateShader(kind);
   char limits[64];
@@ -203,16 +215,9 @@ GLuint compileShader(GLenum kind, const char* prelude, const char* source) {
   const char* parts[] = {"#version 330 core\n", limits, prelude, source};
   gl.ShaderSource(shader, 4, parts, nullptr);
   gl.CompileShader(shader);
-  GLint ok = GL_FALSE;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[1024] = {};
-    gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "shader compile failed: %s\n", log);
-    gl.DeleteShader(shader);
-    return 0;
-  }
-  return shader;
+  if (statusOk(shader, GL_COMPILE_STATUS, gl.GetShaderiv, gl.GetShaderInfoLog, "compile")) return shader;
+  gl.DeleteShader(shader);
+  return 0;
 }
 
 GLuint linkProgram(GLuint vs, GLuint fs) {
@@ -220,16 +225,9 @@ GLuint linkProgram(GLuint vs, GLuint fs) {
   gl.AttachShader(program, vs);
   gl.AttachShader(program, fs);
   gl.LinkProgram(program);
-  GLint ok = GL_FALSE;
-  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[1024] = {};
-    gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
-    std::fprintf(stderr, "shader link failed: %s\n", log);
-    gl.DeleteProgram(program);
-    return 0;
-  }
-  return program;
+  if (statusOk(program, GL_LINK_STATUS, gl.GetProgramiv, gl.GetProgramInfoLog, "link")) return program;
+  gl.DeleteProgram(program);
+  return 0;
 }
 
 void* offsetPointer(size_t bytes) { return reinterpret_cast<void*>(bytes); }
