@@ -6,6 +6,7 @@ namespace platform {
 
 namespace {
 
+using InitThreadsFn = int (*)();
 using OpenDisplayFn = void* (*)(const char*);
 using CloseDisplayFn = int (*)(void*);
 using FreeFn = int (*)(void*);
@@ -19,12 +20,16 @@ F symbol(void* library, const char* name) {
 }  // namespace
 
 void GlDriverWarmup::start() {
-  if (thread_.joinable()) return;
+  if (thread_.joinable() || x11_) return;
+  x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  // Two threads are about to use Xlib: it must know before its first call
+  // (newer ones know already).
+  auto initThreads = symbol<InitThreadsFn>(x11_, "XInitThreads");
+  if (!initThreads || !initThreads()) return;
   thread_ = std::thread([this] { run(); });
 }
 
 void GlDriverWarmup::run() {
-  x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
   auto openDisplay = symbol<OpenDisplayFn>(x11_, "XOpenDisplay");
   display_ = openDisplay ? openDisplay(nullptr) : nullptr;
   if (!display_) return;
