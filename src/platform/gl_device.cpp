@@ -362,7 +362,7 @@ struct SentUniforms {
   float emissive[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
 };
 
-// One of the programs, indexed by what it samples, and its uniforms as sent.
+// One of the programs, by drawing mode and sampling, and its uniforms as sent.
 struct GlProgram {
   GLuint name = 0;
   GLint uWorldViewProj = -1, uViewport = -1, uDepthMap = -1, uEmissive = -1;
