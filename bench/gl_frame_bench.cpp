@@ -1,10 +1,14 @@
 // The real program's frame on OpenGL in a real window: needs a display (run
 // it under a virtual one, e.g. xvfb-run), else it says so and is skipped.
 // Plays the title, the field and the field menu for 600 frames each, driven
-// by keys given per frame, and prints for each: the main thread's CPU time
+// by keys given per frame, then (in a second run of itself, a game of its
+// own) a battle with its command menu open, and prints for each: the main
+// thread's CPU time
 // as a share of a core, the share of the frame spent in the graphics device
 // (its GL calls and the buffer swap, and the swap alone), and the frame period's mean, standard
 // deviation, 99th percentile and the frames over 18 ms.
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -167,9 +171,54 @@ void measure(const char* name, TimingBackend& backend, uint32_t frames) {
               std::sqrt(var / static_cast<double>(periods.size())), p99, over18, periods.size());
 }
 
+// The battle phase: a new game walked into the tower's first random battle
+// (the first-battle replay's keys and seed), measured from frame 700, its
+// first member's command menu open and waiting.
+int runBattle(const std::string& dir) {
+  const std::string keys =
+      "5 Return\n10 Down\n15 Return\n40 Return\n45 Return\n55 Return\n60 Return\n"
+      "70-93 Right\n100-170 Up\n190 Return\n331-338 Right\n340-347 Right\n349-356 Right\n"
+      "358-365 Left\n367-374 Left\n376-383 Left\n385-392 Right\n394-401 Right\n"
+      "476 Return\n478 Return\n";
+  platform::KeyScript script;
+  std::string error;
+  if (!platform::parseKeyScript(keys, &script, &error)) return 1;
+  shot::GlGame game(dir.c_str(), &script, nullptr, platform::GlOptions{});
+  game.seed = 90;
+  TimingBackend backend(platform::g_platform.graphics);
+  platform::g_platform.graphics = &backend;
+  if (!game.start() || !backend.device) {
+    std::fprintf(stderr, "the game did not start on OpenGL\n");
+    return 1;
+  }
+  runUntil(700, nullptr);
+  if (!taskLive(SLOT_BATTLE_CONTROLLER)) {
+    std::printf("battle: not reached\n");
+    return 1;
+  }
+  measure("battle", backend, PHASE_FRAMES);
+  return 0;
+}
+
+// Runs this program again on the phase given, waiting for it; its status.
+int runPhaseInChild(const char* self, const char* phase, const std::string& dir) {
+  std::fflush(stdout);
+  char* argv[] = {const_cast<char*>(self), const_cast<char*>(phase), const_cast<char*>(dir.c_str()),
+                  nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) return 1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return 1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--battle") {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return runBattle(argv[2]);
+  }
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     std::printf("skipped: no display (run under a virtual one, e.g. xvfb-run -s '-screen 0 1024x768x24')\n");
@@ -212,6 +261,7 @@ int main() {
       else std::printf("field menu: not reached\n"), status = 1;
     }
   }
+  if (status == 0) status = runPhaseInChild(argv[0], "--battle", dir);
   std::filesystem::remove_all(dir);
   return status;
 }
