@@ -416,6 +416,45 @@ TEST_F(GlScreenshot, MeshSubsetsInARunEachShowTheirOwnMaterial) {
   dev().releaseMesh(mesh);
 }
 
+// A model with more subsets than one draw holds colours every one of them.
+TEST_F(GlScreenshot, AModelWithMoreSubsetsThanADrawHoldsColoursEachItsOwn) {
+  const Matrix view = lookAt({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+  const Matrix proj = perspective(3.14159265f / 4.0f, 4.0f / 3.0f, 1.0f, 100.0f);
+  const Matrix world = identity();
+  constexpr uint32_t SUBSETS = 70;  // more than the 64 of one draw
+  platform::MeshGeometry g;
+  for (uint32_t q = 0; q < SUBSETS; ++q) {
+    const float x0 = -3.5f + 0.1f * static_cast<float>(q), x1 = x0 + 0.1f;
+    const auto a = static_cast<uint32_t>(g.positions.size() / 3);
+    g.positions.insert(g.positions.end(), {x0, 1.0f, 0.0f, x1, 1.0f, 0.0f, x1, -1.0f, 0.0f, x0, -1.0f, 0.0f});
+    g.indices.insert(g.indices.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+    g.faceMaterial.insert(g.faceMaterial.end(), {q, q});
+  }
+  platform::MeshHandle mesh = dev().createMesh(g);
+  ASSERT_NE(mesh, 0u);
+  auto colour = [](uint32_t q) { return 0xFF000080u | (q * 3u) << 16 | (255u - q * 3u) << 8; };
+  dev().clear(BACKGROUND, 1.0f);
+  setCamera(view, proj);
+  dev().setTransform(platform::TransformKind::World, world);
+  dev().setTexture(0);
+  dev().setRenderState(platform::RenderState::Lighting, true);
+  for (uint32_t q = 0; q < SUBSETS; ++q) {
+    platform::Material m{};
+    m.emissive[0] = static_cast<float>(channel(colour(q), 16)) / 255.0f;
+    m.emissive[1] = static_cast<float>(channel(colour(q), 8)) / 255.0f;
+    m.emissive[2] = static_cast<float>(channel(colour(q), 0)) / 255.0f;
+    m.diffuse[3] = 1.0f;
+    dev().setMaterial(m);
+    dev().drawMeshSubset(mesh, q);
+  }
+  grab();
+  for (uint32_t q : {0u, 1u, 63u, 64u, 65u, 69u}) {
+    const Pixel c = project({-3.45f + 0.1f * static_cast<float>(q), 0.0f, 0.0f}, world, view, proj);
+    EXPECT_TRUE(near(pixel(c.x, c.y), colour(q), 1)) << "subset " << q;
+  }
+  dev().releaseMesh(mesh);
+}
+
 TEST_F(GlScreenshot, DepthTestHidesFartherQuadUnlessSwitchedOff) {
   for (bool depth24 : {true, false}) {
     SCOPED_TRACE(depth24 ? "24-bit depth" : "16-bit depth");
