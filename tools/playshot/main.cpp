@@ -73,9 +73,10 @@ int main(int argc, char** argv) {
     shots[static_cast<uint32_t>(frame)] = arg.substr(colon + 1);
   }
 
+  // Made before the game, so that it outlives the game's shutdown.
+  platform::FakeClock fastClock;
   shot::GlGame game(argv[1], &script, saveDir);
   game.seed = static_cast<uint32_t>(seedValue);
-  platform::FakeClock fastClock;
   if (fast) platform::g_platform.clock = &fastClock;
   if (!game.start()) {
     std::fprintf(stderr, "playshot: the game did not start\n");
