@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,32 +173,52 @@ void measure(const char* name, TimingBackend& backend, uint32_t frames) {
               std::sqrt(var / static_cast<double>(periods.size())), p99, over18, periods.size());
 }
 
-// The battle phase: a new game walked into the tower's first random battle
-// (the first-battle replay's keys and seed), measured from frame 700, its
-// first member's command menu open and waiting.
-int runBattle(const std::string& dir) {
-  const std::string keys =
-      "5 Return\n10 Down\n15 Return\n40 Return\n45 Return\n55 Return\n60 Return\n"
-      "70-93 Right\n100-170 Up\n190 Return\n331-338 Right\n340-347 Right\n349-356 Right\n"
-      "358-365 Left\n367-374 Left\n376-383 Left\n385-392 Right\n394-401 Right\n"
-      "476 Return\n478 Return\n";
+// The game on OpenGL playing a key script, every device call timed.
+struct TimedGame {
+  TimedGame(const std::string& dir, const platform::KeyScript& keys, uint32_t seed)
+      : script(keys), game(dir.c_str(), &script, nullptr, platform::GlOptions{}),
+        backend(platform::g_platform.graphics) {
+    platform::g_platform.graphics = &backend;
+    game.seed = seed;
+    ok = game.start() && backend.device;
+    if (!ok) std::fprintf(stderr, "the game did not start on OpenGL\n");
+  }
   platform::KeyScript script;
+  shot::GlGame game;
+  TimingBackend backend;
+  bool ok = false;
+};
+
+// The first-battle replay's seed, as its replay test starts it.
+constexpr uint32_t FIRST_BATTLE_SEED = 90;
+// The frame from which the first-battle replay's keys are left out: its
+// first member's command menu is open by then, and stays open without them.
+constexpr uint32_t FIRST_BATTLE_MENU_FRAME = 600;
+
+// The battle phase: the first-battle replay (a new game walked into the
+// tower's first random battle) without its keys from the command menu on,
+// measured from frame 700.
+int runBattle(const std::string& dir) {
+  const std::string path = std::string(NV_REPLAY_DIR) + "/first_battle.keys";
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  platform::KeyScript keys;
   std::string error;
-  if (!platform::parseKeyScript(keys, &script, &error)) return 1;
-  shot::GlGame game(dir.c_str(), &script, nullptr, platform::GlOptions{});
-  game.seed = 90;
-  TimingBackend backend(platform::g_platform.graphics);
-  platform::g_platform.graphics = &backend;
-  if (!game.start() || !backend.device) {
-    std::fprintf(stderr, "the game did not start on OpenGL\n");
+  if (!file || !platform::parseKeyScript(text.str(), &keys, &error)) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), error.empty() ? "cannot be read" : error.c_str());
     return 1;
   }
+  keys.held.erase(keys.held.lower_bound(FIRST_BATTLE_MENU_FRAME), keys.held.end());
+  keys.lastFrame = keys.held.empty() ? 0 : keys.held.rbegin()->first;
+  TimedGame run(dir, keys, FIRST_BATTLE_SEED);
+  if (!run.ok) return 1;
   runUntil(700, nullptr);
   if (!taskLive(SLOT_BATTLE_CONTROLLER)) {
     std::printf("battle: not reached\n");
     return 1;
   }
-  measure("battle", backend, PHASE_FRAMES);
+  measure("battle", run.backend, PHASE_FRAMES);
   return 0;
 }
 
@@ -243,11 +265,9 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    shot::GlGame game(dir.c_str(), &script, nullptr, platform::GlOptions{});
-    TimingBackend backend(platform::g_platform.graphics);
-    platform::g_platform.graphics = &backend;
-    if (!game.start() || !backend.device) {
-      std::fprintf(stderr, "the game did not start on OpenGL\n");
+    TimedGame run(dir, script, shot::SCRIPTED_SEED);
+    TimingBackend& backend = run.backend;
+    if (!run.ok) {
       status = 1;
     } else {
       std::printf("OpenGL in a real window on %s, %u frames each\n", display, PHASE_FRAMES);
