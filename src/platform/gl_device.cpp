@@ -368,6 +368,7 @@ struct GlProgram {
   GLint uWorldViewProj = -1, uViewport = -1, uDepthMap = -1, uEmissive = -1;
   GLint uSubsetBase = -1, uSubsetColor = -1;
   SentUniforms sent;
+  bool failed = false;  // it could not be made, and is not tried again
 };
 constexpr size_t MODE_COUNT = 4;    // MODE_SCREEN .. MODE_MESH_LIT
 constexpr size_t SAMPLE_COUNT = 3;  // SAMPLE_NONE, SAMPLE_PLAIN, SAMPLE_LAYER
@@ -444,10 +445,8 @@ class GlDevice final : public GraphicsDevice {
 
   GlProgram programs_[MODE_COUNT][SAMPLE_COUNT];
   GlProgram* glProgram_ = nullptr;  // the program bound
-  // Shaders by mode and by sampling, compiled at their first use; a program
-  // or shader that failed is not tried again.
+  // Shaders by mode and by sampling, compiled at their first use.
   GLuint vertexShaders_[MODE_COUNT] = {}, fragmentShaders_[SAMPLE_COUNT] = {};
-  bool programFailed_[MODE_COUNT][SAMPLE_COUNT] = {};
   // The viewport's uniforms, sent to each program when it is next used.
   float viewportUniform_[4] = {}, depthMapUniform_[4] = {};
   uint32_t viewportVersion_ = 1;
@@ -972,12 +971,13 @@ GlProgram* GlDevice::useProgram(GLint mode, GLint sample) {
   const auto m = static_cast<size_t>(std::clamp<GLint>(mode, 0, MODE_COUNT - 1));
   const auto s = static_cast<size_t>(std::clamp<GLint>(sample, 0, SAMPLE_COUNT - 1));
   GlProgram& p = programs_[m][s];
-  if (!p.name) {
-    if (programFailed_[m][s]) return nullptr;
+  const bool made = !p.name;
+  if (made) {
+    if (p.failed) return nullptr;
     const GLuint vs = shader(GL_VERTEX_SHADER, m), fs = shader(GL_FRAGMENT_SHADER, s);
     p.name = vs && fs ? linkProgram(vs, fs) : 0;
     if (!p.name) {
-      programFailed_[m][s] = true;
+      p.failed = true;
       return nullptr;
     }
     p.uWorldViewProj = gl.GetUniformLocation(p.name, "uWorldViewProj");
@@ -986,14 +986,14 @@ GlProgram* GlDevice::useProgram(GLint mode, GLint sample) {
     p.uEmissive = gl.GetUniformLocation(p.name, "uEmissive");
     p.uSubsetBase = gl.GetUniformLocation(p.name, "uSubsetBase");
     p.uSubsetColor = gl.GetUniformLocation(p.name, "uSubsetColor");
-    gl.UseProgram(p.name);
-    glProgram_ = &p;
-    gl.Uniform1i(gl.GetUniformLocation(p.name, "uTexture"), 0);
-    gl.Uniform1i(gl.GetUniformLocation(p.name, "uLayers"), 1);
   }
   if (glProgram_ != &p) {
     gl.UseProgram(p.name);
     glProgram_ = &p;
+  }
+  if (made) {
+    gl.Uniform1i(gl.GetUniformLocation(p.name, "uTexture"), 0);
+    gl.Uniform1i(gl.GetUniformLocation(p.name, "uLayers"), 1);
   }
   if (mode == MODE_SCREEN && p.sent.viewport != viewportVersion_) {
     gl.Uniform4f(p.uViewport, viewportUniform_[0], viewportUniform_[1], viewportUniform_[2],
@@ -1051,7 +1051,6 @@ bool GlDevice::applyState(const BatchKey& key) {
 
 void GlDevice::openBatch(const BatchKey& key) {
   const size_t fans = (key.kind == FanKind::Screen ? screenFans_.size() : worldFans_.size()) / 4;
-  if (batch_.kind == FanKind::Mesh) flush();
   if (batch_.kind != FanKind::None && (!(key == batch_) || fans >= BATCH_QUADS_MAX)) flush();
   batch_ = key;
 }
