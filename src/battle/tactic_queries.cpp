@@ -13,37 +13,42 @@ double groundDistanceTo(const BattleUnit* u, float x, float z) {
   return groundDistance(u->position, platform::Vec3{x, 0.0f, z});
 }
 
-// The unit of the side with the least key; ties keep the earlier slot.
-template <typename Key>
-BattleUnit* leastOfSide(uint32_t side, Key key) {
+// Of the units `each` visits, the one with the least key; ties keep the
+// first visited.
+template <typename Each, typename Key>
+BattleUnit* leastOf(Each each, Key key) {
   BattleUnit* best = nullptr;
   double bestKey = 0.0;
-  for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s) {
-    BattleUnit* u = unitInSlot(s);
-    if (!u || u->record.side != side) continue;
+  each([&](BattleUnit* u) {
     const double k = key(u);
     if (!best || k < bestKey) {
       best = u;
       bestKey = k;
     }
-  }
+  });
   return best;
 }
 
+// The unit of the side with the least key; ties keep the earlier slot.
+template <typename Key>
+BattleUnit* leastOfSide(uint32_t side, Key key) {
+  return leastOf(
+      [side](auto visit) {
+        for (int s = SLOT_SHARED_FIRST; s < SLOT_SHARED_END; ++s)
+          if (BattleUnit* u = unitInSlot(s); u && u->record.side == side) visit(u);
+      },
+      key);
+}
+
+// The listed unit with the least key; ties keep the earlier place.
 template <typename Key>
 BattleUnit* leastOfList(BattleUnit* const* list, int32_t count, Key key) {
-  BattleUnit* best = nullptr;
-  double bestKey = 0.0;
-  for (int32_t i = 0; i < count; ++i) {
-    BattleUnit* u = list[i];
-    if (!u) continue;
-    const double k = key(u);
-    if (!best || k < bestKey) {
-      best = u;
-      bestKey = k;
-    }
-  }
-  return best;
+  return leastOf(
+      [list, count](auto visit) {
+        for (int32_t i = 0; i < count; ++i)
+          if (list[i]) visit(list[i]);
+      },
+      key);
 }
 
 }  // namespace
