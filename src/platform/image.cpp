@@ -95,20 +95,20 @@ void applyColorKey(Image& image, uint32_t key) {
     if (p == key) p = 0;
 }
 
-namespace {
+namespace image_detail {
 uint32_t nextPowerOfTwo(uint32_t v) {
   uint32_t p = 1;
   while (p < v && p < (1u << 31)) p <<= 1;
   return p;
 }
-}  // namespace
+}  // namespace image_detail
 
 void padToPowerOfTwo(Image& image) {
   if (image.width == 0 || image.height == 0 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height)
     return;
-  const uint32_t w = nextPowerOfTwo(image.width);
-  const uint32_t h = nextPowerOfTwo(image.height);
+  const uint32_t w = image_detail::nextPowerOfTwo(image.width);
+  const uint32_t h = image_detail::nextPowerOfTwo(image.height);
   if (w == image.width && h == image.height) return;
   std::vector<uint32_t> padded(static_cast<size_t>(w) * h, 0);
   for (uint32_t y = 0; y < image.height; ++y)

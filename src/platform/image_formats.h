@@ -46,6 +46,8 @@ bool checkSize(uint64_t width, uint64_t height, const char* format, std::string*
 // checkSize, then sizes image.pixels (filled with fill).
 bool allocate(Image& image, uint64_t width, uint64_t height, uint32_t fill, const char* format,
               std::string* error);
+// The least power of two at or above v (1 for 0), at most 2^31.
+uint32_t nextPowerOfTwo(uint32_t v);
 // Scales an n-bit value (0..max) to 0..255, rounding to nearest.
 inline uint32_t scaleTo8(uint64_t value, uint64_t max) {
   return max == 0 ? 0 : static_cast<uint32_t>((value * 255 + max / 2) / max);

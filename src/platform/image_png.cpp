@@ -50,11 +50,6 @@ struct PngBuffers {
   const TextureForm* form = nullptr;
 };
 
-uint32_t grownSide(uint32_t v) {
-  uint32_t p = 1;
-  while (p < v) p <<= 1;
-  return p;
-}
 
 void keyRow(png_structp png, png_row_infop row, png_bytep data) {
   const auto* form = static_cast<const TextureForm*>(png_get_user_transform_ptr(png));
@@ -74,8 +69,8 @@ int readPng(png_structp png, png_infop info, PngBuffers& buf) {
   if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
       static_cast<uint64_t>(width) * height > kMaxImagePixels)
     return 2;
-  const uint32_t stride = buf.form ? grownSide(width) : width;
-  const uint32_t rows = buf.form ? grownSide(height) : height;
+  const uint32_t stride = buf.form ? image_detail::nextPowerOfTwo(width) : width;
+  const uint32_t rows = buf.form ? image_detail::nextPowerOfTwo(height) : height;
   if (static_cast<uint64_t>(stride) * rows > kMaxImagePixels) return 2;
   const int colorType = png_get_color_type(png, info);
   png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha

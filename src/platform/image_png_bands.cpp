@@ -206,20 +206,14 @@ void decodeBand(const Layout& layout, Band& band, const TextureForm* form, uint3
   }
 }
 
-uint32_t grownSide(uint32_t v) {
-  uint32_t p = 1;
-  while (p < v) p <<= 1;
-  return p;
-}
-
 }  // namespace
 
 bool decodeBandedPng(const uint8_t* data, size_t size, Image& out, const TextureForm* form) {
   try {
     Layout layout;
     if (!data || !readLayout(data, size, layout)) return false;
-    const uint32_t stride = form ? grownSide(layout.width) : layout.width;
-    const uint32_t rows = form ? grownSide(layout.height) : layout.height;
+    const uint32_t stride = form ? image_detail::nextPowerOfTwo(layout.width) : layout.width;
+    const uint32_t rows = form ? image_detail::nextPowerOfTwo(layout.height) : layout.height;
     if (uint64_t{stride} * rows > kMaxImagePixels) return false;
     Image image;
     image.width = stride;
