@@ -221,6 +221,18 @@ class GlScreenshot : public ::testing::Test {
     dev().setTransform(platform::TransformKind::Projection, proj);
   }
 
+  // Draws one subset lit, under an opaque material whose emissive colour is
+  // the opaque ARGB colour given.
+  void drawSubsetLitAs(platform::MeshHandle mesh, uint32_t subset, uint32_t argb) {
+    platform::Material m{};
+    m.emissive[0] = static_cast<float>(channel(argb, 16)) / 255.0f;
+    m.emissive[1] = static_cast<float>(channel(argb, 8)) / 255.0f;
+    m.emissive[2] = static_cast<float>(channel(argb, 0)) / 255.0f;
+    m.diffuse[3] = 1.0f;
+    dev().setMaterial(m);
+    dev().drawMeshSubset(mesh, subset);
+  }
+
   // The screen rectangle shows the texel rectangle of the test sheet, each
   // texel scale x scale pixels (keyed texels show the background), and the
   // one-pixel ring around it shows the background.
@@ -401,15 +413,7 @@ TEST_F(GlScreenshot, MeshSubsetsInARunEachShowTheirOwnMaterial) {
     dev().setTransform(platform::TransformKind::World, world);
     dev().setTexture(0);
     dev().setRenderState(platform::RenderState::Lighting, true);
-    for (uint32_t s : order) {
-      platform::Material m{};
-      m.emissive[0] = static_cast<float>(channel(colours[s], 16)) / 255.0f;
-      m.emissive[1] = static_cast<float>(channel(colours[s], 8)) / 255.0f;
-      m.emissive[2] = static_cast<float>(channel(colours[s], 0)) / 255.0f;
-      m.diffuse[3] = 1.0f;
-      dev().setMaterial(m);
-      dev().drawMeshSubset(mesh, s);
-    }
+    for (uint32_t s : order) drawSubsetLitAs(mesh, s, colours[s]);
     grab();
     for (int s = 0; s < 3; ++s) EXPECT_TRUE(near(pixel(centres[s].x, centres[s].y), colours[s], 1)) << s;
   }
@@ -438,15 +442,7 @@ TEST_F(GlScreenshot, AModelWithMoreSubsetsThanADrawHoldsColoursEachItsOwn) {
   dev().setTransform(platform::TransformKind::World, world);
   dev().setTexture(0);
   dev().setRenderState(platform::RenderState::Lighting, true);
-  for (uint32_t q = 0; q < SUBSETS; ++q) {
-    platform::Material m{};
-    m.emissive[0] = static_cast<float>(channel(colour(q), 16)) / 255.0f;
-    m.emissive[1] = static_cast<float>(channel(colour(q), 8)) / 255.0f;
-    m.emissive[2] = static_cast<float>(channel(colour(q), 0)) / 255.0f;
-    m.diffuse[3] = 1.0f;
-    dev().setMaterial(m);
-    dev().drawMeshSubset(mesh, q);
-  }
+  for (uint32_t q = 0; q < SUBSETS; ++q) drawSubsetLitAs(mesh, q, colour(q));
   grab();
   for (uint32_t q : {0u, 1u, 63u, 64u, 65u, 69u}) {
     const Pixel c = project({-3.45f + 0.1f * static_cast<float>(q), 0.0f, 0.0f}, world, view, proj);
