@@ -1,6 +1,11 @@
 #include "platform/gl_warmup.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
 
 namespace platform {
 
@@ -52,6 +57,40 @@ void GlDriverWarmup::finish() {
   if (gl_) dlclose(gl_);
   if (x11_) dlclose(x11_);
   gl_ = x11_ = nullptr;
+}
+
+void HeapWarmup::start() {
+  if (thread_.joinable() || blocks_[0]) return;
+  // Blocks of up to twice the largest texture's size come from the heap
+  // rather than from mappings of their own, fresh each time; freed memory is
+  // kept.
+  if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * BLOCK)) ||
+      !mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * BLOCKS * BLOCK)))
+    return;
+  // One after another on the heap with nothing between, so that freed they
+  // make one block.
+  for (unsigned char*& block : blocks_) block = static_cast<unsigned char*>(std::malloc(BLOCK));
+  try {
+    thread_ = std::thread([this] {
+      const long page = sysconf(_SC_PAGESIZE);
+      const size_t step = page > 0 ? static_cast<size_t>(page) : 4096;
+      for (unsigned char* block : blocks_) {
+        volatile unsigned char* bytes = block;  // stores to memory freed unread must stay
+        if (bytes)
+          for (size_t i = 0; i < BLOCK; i += step) bytes[i] = 0;
+      }
+    });
+  } catch (const std::exception&) {
+    // Without the thread the blocks are only freed again.
+  }
+}
+
+void HeapWarmup::finish() {
+  if (thread_.joinable()) thread_.join();
+  for (unsigned char*& block : blocks_) {
+    std::free(block);
+    block = nullptr;
+  }
 }
 
 }  // namespace platform

@@ -40,6 +40,8 @@ SdlWindow::~SdlWindow() {
 
 bool SdlWindow::create(const char* titleUtf8, int clientWidth, int clientHeight) {
   GlDriverWarmup warmup;
+  HeapWarmup heap;
+  heap.start();
   if (!videoStarted_) {
     const bool driverChosen = isSet("SDL_VIDEODRIVER");
     if (!driverChosen) {
@@ -84,6 +86,7 @@ bool SdlWindow::create(const char* titleUtf8, int clientWidth, int clientHeight)
                                clientHeight, flags);
   }
   warmup.finish();
+  heap.finish();
   if (!window_) {
     std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
     return false;
