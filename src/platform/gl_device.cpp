@@ -5,6 +5,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -284,6 +285,15 @@ struct StreamWorldVertex {
 struct LayerShape {
   uint32_t width, height, layers;
 };
+// Texels are 0xAARRGGBB words. Where those lie in memory as B, G, R, A, they
+// go up as R, G, B, A bytes, which the driver keeps as they are, and the
+// texture's swizzle puts red and blue back in their places as it samples;
+// asked for as BGRA, a software renderer converts every texel on upload.
+// Elsewhere they go up as BGRA in the reversed packed order.
+constexpr bool TEXELS_SWAPPED = std::endian::native == std::endian::little;
+constexpr GLenum TEXEL_FORMAT = TEXELS_SWAPPED ? GL_RGBA : GL_BGRA;
+constexpr GLenum TEXEL_TYPE = TEXELS_SWAPPED ? GL_UNSIGNED_BYTE : GL_UNSIGNED_INT_8_8_8_8_REV;
+
 constexpr LayerShape LAYER_SHAPES[] = {
     {32, 64, 64},  // tiles
 };
@@ -428,6 +438,7 @@ class GlDevice final : public GraphicsDevice {
   void bindTexture(GLenum unit, GLenum target, GLuint name);
   // A layer for an image of this size, or -1 when none fits it.
   int pickPool(uint32_t width, uint32_t height);
+  void setTextureParameters(GLenum target);
   bool makePool(size_t pool);
   GLuint uploadPlainTexture(const Image& image);
   // The framebuffer this frame draws into: the window's own when it is the
@@ -744,22 +755,30 @@ int GlDevice::pickPool(uint32_t width, uint32_t height) {
   return -1;
 }
 
+void GlDevice::setTextureParameters(GLenum target) {
+  // Point sampling, wrap addressing, one level, as every texture has.
+  gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl.TexParameteri(target, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl.TexParameteri(target, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  gl.TexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+  gl.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, 0);
+  if (TEXELS_SWAPPED) {
+    gl.TexParameteri(target, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+    gl.TexParameteri(target, GL_TEXTURE_SWIZZLE_B, GL_RED);
+  }
+}
+
 bool GlDevice::makePool(size_t p) {
   LayerPool& pool = pools_[p];
   if (pool.name) return true;
   const LayerShape& shape = LAYER_SHAPES[p];
   gl.GenTextures(1, &pool.name);
   bindTexture(GL_TEXTURE1, GL_TEXTURE_2D_ARRAY, pool.name);
-  // Point sampling, wrap addressing, one level, as every texture has.
-  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
-  gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+  setTextureParameters(GL_TEXTURE_2D_ARRAY);
   gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(shape.width),
-                static_cast<GLsizei>(shape.height), static_cast<GLsizei>(shape.layers), 0, GL_BGRA,
-                GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+                static_cast<GLsizei>(shape.height), static_cast<GLsizei>(shape.layers), 0,
+                TEXEL_FORMAT, TEXEL_TYPE, nullptr);
   if (gl.GetError() != GL_NO_ERROR) {
     glTextures_[1] = 0;
     gl.DeleteTextures(1, &pool.name);
@@ -774,16 +793,9 @@ GLuint GlDevice::uploadPlainTexture(const Image& image) {
   GLuint name = 0;
   gl.GenTextures(1, &name);
   bindTexture(GL_TEXTURE0, GL_TEXTURE_2D, name);
-  // Point sampling, wrap addressing, one level.
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  // 0xAARRGGBB words are BGRA in the reversed packed order on any machine.
+  setTextureParameters(GL_TEXTURE_2D);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
-                static_cast<GLsizei>(image.height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                static_cast<GLsizei>(image.height), 0, TEXEL_FORMAT, TEXEL_TYPE,
                 image.pixels.data());
   if (gl.GetError() != GL_NO_ERROR) {
     glTextures_[0] = 0;
@@ -814,8 +826,8 @@ TextureHandle GlDevice::createTexture(const Image& image) {
         for (uint32_t x = 0; x < shape.width; x += image.width)
           gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, static_cast<GLint>(x), static_cast<GLint>(y),
                            static_cast<GLint>(layer), static_cast<GLsizei>(image.width),
-                           static_cast<GLsizei>(image.height), 1, GL_BGRA,
-                           GL_UNSIGNED_INT_8_8_8_8_REV, image.pixels.data());
+                           static_cast<GLsizei>(image.height), 1, TEXEL_FORMAT, TEXEL_TYPE,
+                           image.pixels.data());
       if (gl.GetError() == GL_NO_ERROR) {
         *free = true;
         textures_.push_back(GlTexture{pool.name, p, layer, image.width, image.height});
