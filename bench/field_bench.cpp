@@ -1,11 +1,14 @@
 // One frame of the field (draw, then update) on the recording graphics
-// device: the field view, the four party walkers and the camera, on the data
-// set's largest map and on generated maps of 32 x 32 and 200 x 200 cells,
-// the largest and the 200 x 200 one also with 20 map characters, half of
-// them chasers. Prints the time per frame and its share of the 17 ms frame.
+// device: the field view, the four party walkers and the camera, on map 0,
+// on the data set's largest map and on generated maps of 32 x 32 and
+// 200 x 200 cells, the largest and the 200 x 200 one also with 20 map
+// characters, half of them chasers. Prints the time per frame and its share
+// of the 17 ms frame; then, from frames of map 0, 32 x 32 and 200 x 200 run
+// in turn, the 200 x 200 map's cost against the other two.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -116,39 +119,65 @@ void placeEnemies() {
   }
 }
 
-void runFieldFrames(benchmark::State& state) {
+// One field frame, drawn and updated; the draws it made.
+size_t fieldFrame() {
   BenchGame& g = game();
+  g.graphics.clearLog();
+  renderFrame();
+  updateFrame();
+  return g.graphics.draws.size();
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void runFieldFrames(benchmark::State& state) {
   size_t draws = 0;
   auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    g.graphics.clearLog();
-    renderFrame();
-    updateFrame();
-    draws = g.graphics.draws.size();
-  }
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count() /
-              static_cast<double>(state.iterations());
+  for (auto _ : state) draws = fieldFrame();
+  double ms = msSince(start) / static_cast<double>(state.iterations());
   state.counters["ms_per_frame"] = ms;
   state.counters["share_of_17ms_%"] = 100.0 * ms / FRAME_BUDGET_MS;
   state.counters["draws"] = static_cast<double>(draws);
   state.counters["cells"] = static_cast<double>(g_mapWidth * g_mapHeight);
 }
 
-// The field on the data set's largest map, with or without the enemies.
-void fieldFrameOnLargestDataMap(benchmark::State& state, bool enemies) {
+// The field on map m of the data set; false when it does not load.
+bool setUpDataMap(int m) {
+  g_currentMap = m;
+  if (m < 0 || !loadMapFromPack(MAP_PACK_FILE)) return false;
+  setUpField();
+  return true;
+}
+
+// The field on a generated map of side n; false when it does not load.
+bool setUpGeneratedMap(uint32_t n) {
+  const std::string file = "generated" + std::to_string(n) + ".dat";
+  BenchGame& g = game();
+  platform::LocalTime written;
+  if (!g.files->lastWriteTime(file.c_str(), written)) {
+    databuild::Bytes pack = databuild::writeMapPack({generatedMap(n, n)});
+    g.files->writeWholeFile(file.c_str(), pack.data(), pack.size());
+  }
+  g_currentMap = 0;
+  if (!loadMapFromPack(file.c_str())) return false;
+  setUpField();
+  return true;
+}
+
+// The field on map m of the data set (the largest when m < 0), with or
+// without the enemies.
+void fieldFrameOnDataMap(benchmark::State& state, int m, bool enemies) {
   if (!game().ok) {
     state.SkipWithError("the game did not start on the data set");
     return;
   }
-  int m = largestDataMap();
-  if (m < 0) {
-    state.SkipWithError("no map of the data set loads");
+  if (m < 0) m = largestDataMap();
+  if (!setUpDataMap(m)) {
+    state.SkipWithError("the map does not load");
     return;
   }
-  g_currentMap = m;
-  loadMapFromPack(MAP_PACK_FILE);
-  setUpField();
   if (enemies) placeEnemies();
   state.SetLabel("map " + std::to_string(m) + ", " + std::to_string(g_mapWidth) + " x " +
                  std::to_string(g_mapHeight) + (enemies ? ", 20 map characters, 10 chasing" : ""));
@@ -159,30 +188,24 @@ void fieldFrameOnLargestDataMap(benchmark::State& state, bool enemies) {
 // largest a map can be; 32 is just larger than what the camera sees, so the
 // two draw the same cells and should cost the same.
 void fieldFrameGenerated(benchmark::State& state, uint32_t n, bool enemies) {
-  BenchGame& g = game();
-  if (!g.ok) {
+  if (!game().ok) {
     state.SkipWithError("the game did not start on the data set");
     return;
   }
-  databuild::Bytes pack = databuild::writeMapPack({generatedMap(n, n)});
-  g.files->writeWholeFile("generated.dat", pack.data(), pack.size());
-  g_currentMap = 0;
-  if (!loadMapFromPack("generated.dat")) {
+  if (!setUpGeneratedMap(n)) {
     state.SkipWithError("the generated map did not load");
     return;
   }
-  setUpField();
   if (enemies) placeEnemies();
   state.SetLabel(std::to_string(n) + " x " + std::to_string(n) +
                  (enemies ? ", 20 map characters, 10 chasing" : ""));
   runFieldFrames(state);
 }
 
-void BM_FieldFrameLargestDataMap(benchmark::State& state) {
-  fieldFrameOnLargestDataMap(state, false);
-}
+void BM_FieldFrameMap0(benchmark::State& state) { fieldFrameOnDataMap(state, 0, false); }
+void BM_FieldFrameLargestDataMap(benchmark::State& state) { fieldFrameOnDataMap(state, -1, false); }
 void BM_FieldFrameLargestDataMapWithEnemies(benchmark::State& state) {
-  fieldFrameOnLargestDataMap(state, true);
+  fieldFrameOnDataMap(state, -1, true);
 }
 void BM_FieldFrameGenerated32x32(benchmark::State& state) { fieldFrameGenerated(state, 32, false); }
 void BM_FieldFrameGenerated200x200(benchmark::State& state) {
@@ -192,12 +215,49 @@ void BM_FieldFrameGenerated200x200WithEnemies(benchmark::State& state) {
   fieldFrameGenerated(state, 200, true);
 }
 
+BENCHMARK(BM_FieldFrameMap0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFrameLargestDataMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFrameLargestDataMapWithEnemies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFrameGenerated32x32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFrameGenerated200x200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFrameGenerated200x200WithEnemies)->Unit(benchmark::kMillisecond);
 
+// Map 0, 32 x 32 and 200 x 200 in turn, blocks of frames each, so that the
+// host's changing load falls on all three alike; the medians of the blocks'
+// times per frame and the 200 x 200 map's against the others. Map 0 is
+// smaller than what the camera sees and draws fewer cells; 32 x 32 is just
+// larger, so it draws what 200 x 200 does.
+void printPairedCosts() {
+  constexpr int BLOCKS = 15, FRAMES = 300;
+  const char* names[3] = {"map 0", "32 x 32", "200 x 200"};
+  std::vector<double> times[3];
+  size_t draws[3] = {};
+  if (!game().ok) return;
+  for (int b = 0; b < BLOCKS; ++b)
+    for (int k = 0; k < 3; ++k) {
+      if (!(k == 0 ? setUpDataMap(0) : setUpGeneratedMap(k == 1 ? 32 : 200))) return;
+      auto start = std::chrono::steady_clock::now();
+      for (int f = 0; f < FRAMES; ++f) draws[k] = fieldFrame();
+      times[k].push_back(msSince(start) / FRAMES);
+    }
+  double median[3];
+  for (int k = 0; k < 3; ++k) {
+    std::sort(times[k].begin(), times[k].end());
+    median[k] = times[k][BLOCKS / 2];
+    std::printf("in turn, %-9s %.3f ms a frame (%.2f%% of 17 ms), %zu draws\n", names[k],
+                median[k], 100.0 * median[k] / FRAME_BUDGET_MS, draws[k]);
+  }
+  for (int k = 0; k < 2; ++k)
+    std::printf("200 x 200 against %s: %.2fx\n", names[k], median[2] / median[k]);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printPairedCosts();
+  return 0;
+}
