@@ -275,6 +275,15 @@ struct StreamWorldVertex {
   LayerCoords layer;
 };
 
+// Texels are 0xAARRGGBB words. Where those lie in memory as B, G, R, A, they
+// go up as R, G, B, A bytes, which the driver keeps as they are, and the
+// texture's swizzle puts red and blue back in their places as it samples;
+// asked for as BGRA, a software renderer converts every texel on upload.
+// Elsewhere they go up as BGRA in the reversed packed order.
+constexpr bool TEXELS_SWAPPED = std::endian::native == std::endian::little;
+constexpr GLenum TEXEL_FORMAT = TEXELS_SWAPPED ? GL_RGBA : GL_BGRA;
+constexpr GLenum TEXEL_TYPE = TEXELS_SWAPPED ? GL_UNSIGNED_BYTE : GL_UNSIGNED_INT_8_8_8_8_REV;
+
 // Textures of a few sizes share array textures, one layer each, so that
 // fans with different ones still go out as one draw (the field's and the
 // arena's tiles, which alternate between tops and walls cell by cell). A texture smaller than its layer fills it with copies of
@@ -285,15 +294,6 @@ struct StreamWorldVertex {
 struct LayerShape {
   uint32_t width, height, layers;
 };
-// Texels are 0xAARRGGBB words. Where those lie in memory as B, G, R, A, they
-// go up as R, G, B, A bytes, which the driver keeps as they are, and the
-// texture's swizzle puts red and blue back in their places as it samples;
-// asked for as BGRA, a software renderer converts every texel on upload.
-// Elsewhere they go up as BGRA in the reversed packed order.
-constexpr bool TEXELS_SWAPPED = std::endian::native == std::endian::little;
-constexpr GLenum TEXEL_FORMAT = TEXELS_SWAPPED ? GL_RGBA : GL_BGRA;
-constexpr GLenum TEXEL_TYPE = TEXELS_SWAPPED ? GL_UNSIGNED_BYTE : GL_UNSIGNED_INT_8_8_8_8_REV;
-
 constexpr LayerShape LAYER_SHAPES[] = {
     {32, 64, 64},  // tiles
 };

@@ -292,6 +292,38 @@ TEST_F(GlScreenshot, SheetImageLandsOnExactlyItsPixels) {
   dev().releaseTexture(sheet);
 }
 
+// A texture of a tile's size shares an array texture, in a layer it fills
+// with copies of itself; drawn one to one it shows exactly its own texels,
+// red and blue each in its place (they run along different axes here).
+TEST_F(GlScreenshot, ATileSizedTextureShowsExactlyItsTexels) {
+  constexpr int SIDE = 32;
+  auto texelAt = [](int x, int y) {
+    return 0xFF004000u | (uint32_t(7 * x + 3) << 16) | uint32_t(8 * y + 1);
+  };
+  platform::Image tile;
+  tile.width = tile.height = SIDE;
+  for (int y = 0; y < SIDE; ++y)
+    for (int x = 0; x < SIDE; ++x) tile.pixels.push_back(texelAt(x, y));
+  platform::TextureHandle texture = dev().createTexture(tile);
+  ASSERT_NE(texture, 0u);
+  const Rect screen{200, 100, 200 + SIDE, 100 + SIDE};
+  dev().clear(BACKGROUND, 1.0f);
+  dev().beginScene();
+  drawScreenRect(dev(), screen, {0, 0, float(SHEET_W), float(SHEET_H)}, 0xFFFFFFFF, texture);
+  dev().endScene();
+  grab();
+  int wrong = 0;
+  for (int y = 0; y < SIDE; ++y)
+    for (int x = 0; x < SIDE; ++x) {
+      const uint32_t got = pixel(int(screen.left) + x, int(screen.top) + y);
+      if (got != texelAt(x, y) && ++wrong <= 5)
+        ADD_FAILURE() << "texel (" << x << ", " << y << ") shows as 0x" << std::hex << got
+                      << ", expected 0x" << texelAt(x, y);
+    }
+  EXPECT_EQ(wrong, 0);
+  dev().releaseTexture(texture);
+}
+
 TEST_F(GlScreenshot, ColourIsTextureTimesVertexColourBlendedByAlpha) {
   platform::TextureHandle sheet = dev().createTexture(testSheet());
   ASSERT_NE(sheet, 0u);
