@@ -60,6 +60,7 @@ void GlDriverWarmup::finish() {
 }
 
 void HeapWarmup::start() {
+#if defined(__GLIBC__)
   if (thread_.joinable() || blocks_[0]) return;
   // Blocks of up to twice the largest texture's size come from the heap
   // rather than from mappings of their own, fresh each time; freed memory is
@@ -83,6 +84,7 @@ void HeapWarmup::start() {
   } catch (const std::exception&) {
     // Without the thread the blocks are only freed again.
   }
+#endif  // other mallocs are not told what to keep
 }
 
 void HeapWarmup::finish() {
