@@ -145,23 +145,19 @@ void runFieldFrames(benchmark::State& state) {
 
 // The field on map m of the data set; false when it does not load.
 bool setUpDataMap(int m) {
+  if (m < 0) return false;
   g_currentMap = m;
-  if (m < 0 || !loadMapFromPack(MAP_PACK_FILE)) return false;
+  if (!loadMapFromPack(MAP_PACK_FILE)) return false;
   setUpField();
   return true;
 }
 
 // The field on a generated map of side n; false when it does not load.
 bool setUpGeneratedMap(uint32_t n) {
-  const std::string file = "generated" + std::to_string(n) + ".dat";
-  BenchGame& g = game();
-  platform::LocalTime written;
-  if (!g.files->lastWriteTime(file.c_str(), written)) {
-    databuild::Bytes pack = databuild::writeMapPack({generatedMap(n, n)});
-    g.files->writeWholeFile(file.c_str(), pack.data(), pack.size());
-  }
+  databuild::Bytes pack = databuild::writeMapPack({generatedMap(n, n)});
+  game().files->writeWholeFile("generated.dat", pack.data(), pack.size());
   g_currentMap = 0;
-  if (!loadMapFromPack(file.c_str())) return false;
+  if (!loadMapFromPack("generated.dat")) return false;
   setUpField();
   return true;
 }
