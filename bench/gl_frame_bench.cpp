@@ -18,9 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -200,13 +198,10 @@ constexpr uint32_t FIRST_BATTLE_MENU_FRAME = 600;
 // measured from frame 700.
 int runBattle(const std::string& dir) {
   const std::string path = std::string(NV_REPLAY_DIR) + "/first_battle.keys";
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
   platform::KeyScript keys;
   std::string error;
-  if (!file || !platform::parseKeyScript(text.str(), &keys, &error)) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), error.empty() ? "cannot be read" : error.c_str());
+  if (!platform::readKeyScriptFile(path, &keys, &error)) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
     return 1;
   }
   keys.held.erase(keys.held.lower_bound(FIRST_BATTLE_MENU_FRAME), keys.held.end());

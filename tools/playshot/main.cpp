@@ -10,9 +10,7 @@
 // are drawn, for long scripts.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "core/shell.h"
@@ -52,13 +50,10 @@ int main(int argc, char** argv) {
                  "<frame>:<name> ...\n");
     return 2;
   }
-  std::ifstream scriptFile(argv[2]);
-  std::stringstream text;
-  text << scriptFile.rdbuf();
   platform::KeyScript script;
   std::string error;
-  if (!scriptFile || !platform::parseKeyScript(text.str(), &script, &error)) {
-    std::fprintf(stderr, "playshot: %s: %s\n", argv[2], error.empty() ? "cannot be read" : error.c_str());
+  if (!platform::readKeyScriptFile(argv[2], &script, &error)) {
+    std::fprintf(stderr, "playshot: %s: %s\n", argv[2], error.c_str());
     return 1;
   }
   std::map<uint32_t, std::string> shots;

@@ -250,11 +250,9 @@ int main(int argc, char** argv) {
   }
   platform::KeyScript script;
   if (!opt.keys.empty()) {
-    bool ok = false;
     std::string error;
-    const std::string text = readFile(opt.keys, &ok);
-    if (!ok || !platform::parseKeyScript(text, &script, &error)) {
-      std::fprintf(stderr, "soak: %s: %s\n", opt.keys.c_str(), error.empty() ? "cannot be read" : error.c_str());
+    if (!platform::readKeyScriptFile(opt.keys, &script, &error)) {
+      std::fprintf(stderr, "soak: %s: %s\n", opt.keys.c_str(), error.c_str());
       return 2;
     }
   }

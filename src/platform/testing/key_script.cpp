@@ -1,6 +1,7 @@
 #include "platform/testing/key_script.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <utility>
 
@@ -82,6 +83,17 @@ const std::set<uint32_t>& keysHeldInFrame(const KeyScript& script, uint32_t fram
   static const std::set<uint32_t> kNone;
   auto it = script.held.find(frame);
   return it == script.held.end() ? kNone : it->second;
+}
+
+bool readKeyScriptFile(const std::string& path, KeyScript* script, std::string* error) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  if (!file) {
+    *error = "cannot be read";
+    return false;
+  }
+  return parseKeyScript(text.str(), script, error);
 }
 
 }  // namespace platform

@@ -22,6 +22,9 @@ struct KeyScript {
 
 // Parses a script; false with a message naming the line on a bad one.
 bool parseKeyScript(const std::string& text, KeyScript* script, std::string* error);
+// Reads and parses the script in a file; false with "cannot be read" or the
+// parse's message.
+bool readKeyScriptFile(const std::string& path, KeyScript* script, std::string* error);
 // The virtual-key codes held in a frame (none outside the script).
 const std::set<uint32_t>& keysHeldInFrame(const KeyScript& script, uint32_t frame);
 
