@@ -50,7 +50,6 @@ struct PngBuffers {
   const TextureForm* form = nullptr;
 };
 
-
 void keyRow(png_structp png, png_row_infop row, png_bytep data) {
   const auto* form = static_cast<const TextureForm*>(png_get_user_transform_ptr(png));
   auto* px = reinterpret_cast<uint32_t*>(data);
