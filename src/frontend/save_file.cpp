@@ -67,11 +67,15 @@ bool isFlag(uint32_t v) { return v <= 1; }
 bool isUsableSaveGame(const SaveGame& g) {
   if (g.map < 0 || g.map >= MAP_COUNT) return false;
   if (g.gold < 0 || g.gold > GOLD_MAX) return false;
-  // Party members are characters of the player's side.
-  for (int32_t i = 0; i < g.partyCount; ++i)
+  // Party members are characters of the player's side, each at most once:
+  // the battle writes a unit back onto the member with its id.
+  for (int32_t i = 0; i < g.partyCount; ++i) {
     if (!isValidCharacterRecord(g.party[i]) || g.party[i].id >= CHARACTER_COUNT ||
         g.party[i].side != SIDE_PARTY)
       return false;
+    for (int32_t j = 0; j < i; ++j)
+      if (g.party[j].id == g.party[i].id) return false;
+  }
   for (const SavedWalker& w : g.walkers)
     if (!isUsablePosition(w)) return false;
   for (uint32_t flag : g.eventFlags)

@@ -83,7 +83,8 @@ std::vector<uint8_t> encodeSaveGame(const SaveGame& game);
 // Decodes a whole file and checks every value the game will use: the size
 // matches the party count (0..4), the map is 0..22, gold is 0..GOLD_MAX,
 // flags are 0 or 1, records keep their invariants (isValidCharacterRecord;
-// party members are characters of side 0, roster records monsters),
+// party members are distinct characters of side 0, roster records
+// monsters; weapons and armour are items of their own category),
 // inventory slots keep theirs, the
 // roster count matches the entries in use and each used entry's record
 // names its own entry, and the walkers stand at finite positions. False

@@ -21,7 +21,11 @@ constexpr float STAT_VALUE_MAX = 1.0e6f;
 constexpr uint32_t EQUIP_MASK_ALL = 15;
 constexpr uint32_t STATUS_ALL = STATUS_POISON | STATUS_PARALYSIS;
 
-bool isItemIdOrNone(uint32_t id) { return id < ITEM_COUNT || id == ITEM_NONE; }
+// Worn items are read for their power and attack bits by their slot's
+// category: a weapon slot holds a weapon, an armour slot an armour, or none.
+bool isWornItemOrNone(uint32_t id, int32_t category) {
+  return id == ITEM_NONE || (id < ITEM_COUNT && g_itemTable[id].category == category);
+}
 
 // The whole part of a hit value is the bound of a random draw: it must be at
 // least 1 and fit an int.
@@ -43,7 +47,8 @@ bool isValidCharacterRecord(const CharacterRecord& record) {
   if (record.level < 1 || record.level > LEVEL_MAX) return false;
   if (record.side != SIDE_PARTY && record.side != SIDE_MONSTERS) return false;
   if ((record.status & ~STATUS_ALL) != 0 || (record.equipMask & ~EQUIP_MASK_ALL) != 0) return false;
-  if (!isItemIdOrNone(record.weaponId) || !isItemIdOrNone(record.armourId)) return false;
+  if (!isWornItemOrNone(record.weaponId, ITEM_WEAPON) || !isWornItemOrNone(record.armourId, ITEM_ARMOUR))
+    return false;
   if (record.classId < CLASS_MIN || record.classId > CLASS_MAX) return false;
   if (record.modelId >= MODEL_COUNT) return false;
   // Gauges divide by the HP maximum; a member at 0 HP is knocked out.

@@ -175,7 +175,8 @@ void copyCharacterRecord(CharacterRecord& destination, const CharacterRecord& so
 // Whether a record read from outside (a save file) can be used by the game's
 // rules: the id fits a table (the monster table is the longer), the level is
 // 1..LEVEL_MAX, the side is 0 or 1, status and equipment words hold only
-// known bits, weapon and armour ids index the item table or are ITEM_NONE,
+// known bits, the weapon is an ITEM_WEAPON item and the armour an
+// ITEM_ARMOUR item of the item table, or either is ITEM_NONE,
 // the class selects a row of the class tables (1..8), the model id indexes
 // g_meshes, HP is 0..hpMax with hpMax at least 1 and MP 0..mpMax, the stats
 // are finite and 0..1e6 with both hit values at least 1 (their whole parts

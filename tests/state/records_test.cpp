@@ -179,7 +179,12 @@ TEST(CharacterRecord, ValidationRefusesValuesOutsideTheGamesRanges) {
   const Case cases[] = {
       {"table record", [](CharacterRecord&) {}, true},
       {"no weapon", [](CharacterRecord& r) { r.weaponId = ITEM_NONE; }, true},
-      {"last item as armour", [](CharacterRecord& r) { r.armourId = ITEM_COUNT - 1; }, true},
+      {"no armour", [](CharacterRecord& r) { r.armourId = ITEM_NONE; }, true},
+      {"the last weapon and the last armour", [](CharacterRecord& r) { r.weaponId = 19, r.armourId = 24; }, true},
+      {"a consumable as the weapon", [](CharacterRecord& r) { r.weaponId = 1; }, false},
+      {"an armour as the weapon", [](CharacterRecord& r) { r.weaponId = 21; }, false},
+      {"a weapon as the armour", [](CharacterRecord& r) { r.armourId = 10; }, false},
+      {"a key item as the armour", [](CharacterRecord& r) { r.armourId = 26; }, false},
       {"weapon past the table", [](CharacterRecord& r) { r.weaponId = ITEM_COUNT; }, false},
       {"armour 9998", [](CharacterRecord& r) { r.armourId = ITEM_NONE - 1; }, false},
       {"class 0", [](CharacterRecord& r) { r.classId = 0; }, false},
