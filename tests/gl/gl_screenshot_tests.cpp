@@ -676,12 +676,14 @@ TEST_F(GlScreenshot, TheWindowIsDrawnStraightAndLooksAsOffscreen) {
   ASSERT_NE(device_, nullptr);
   EXPECT_TRUE(platform::glDrawsOffscreen(dev()));
   drawScene(offscreen);
-  { FILE* f = fopen("/tmp/x/direct.raw", "wb"); fwrite(direct.data(), 4, direct.size(), f); fclose(f); }
-  { FILE* f = fopen("/tmp/x/offscreen.raw", "wb"); fwrite(offscreen.data(), 4, offscreen.size(), f); fclose(f); }
   ASSERT_EQ(direct.size(), offscreen.size());
-  size_t differ = 0;
-  for (size_t i = 0; i < direct.size(); ++i) { if (direct[i] != offscreen[i] && differ < 8) printf("%zu,%zu %08x %08x\n", i % 640, i / 640, direct[i], offscreen[i]); differ += direct[i] != offscreen[i]; }
-  EXPECT_EQ(differ, 0u);
+  size_t differ = 0, first = 0;
+  for (size_t i = 0; i < direct.size(); ++i)
+    if (direct[i] != offscreen[i] && differ++ == 0) first = i;
+  const size_t width = size_t(BACK_BUFFER_WIDTH);
+  EXPECT_EQ(differ, 0u) << "pixels differ, the first at (" << first % width << ", " << first / width
+                        << "): 0x" << std::hex << direct[first] << " in the window, 0x"
+                        << offscreen[first] << " offscreen";
 
   // A 16-bit depth buffer is not the window's: that takes the offscreen one.
   backend_->destroyDevice(device_);
