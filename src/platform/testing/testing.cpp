@@ -1,1 +1,2 @@
-// Test backends of the platform layer; linked by the test harness only.
+// Test backends of the platform layer, key scripts and scratch folders; linked
+// by the tests, the tools and the benchmarks.
