@@ -16,9 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,13 +55,6 @@ constexpr int START_FRAME_BOUND = 10;
 // Where a boss stands at the start of its battle: the middle of the far half.
 constexpr int32_t BOSS_COLUMN = 8, BOSS_ROW = 4;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool sanitized() {
 #if defined(__SANITIZE_ADDRESS__)
   return true;
@@ -92,9 +83,9 @@ class Balance : public ::testing::Test {
   void SetUp() override {
     std::string error;
     const char* file = std::getenv("NV_BALANCE_FILE");
-    ASSERT_TRUE(balance::parseLevels(readFile(file ? file : NV_LEVELS_FILE), &levels, &error)) << error;
+    ASSERT_TRUE(balance::parseLevels(harness::readFile(file ? file : NV_LEVELS_FILE), &levels, &error)) << error;
     for (const char* name : {"data.dat", "mappack.dat", "epack.dat"}) {
-      const std::string bytes = readFile(std::string(NV_DATA_DIR) + "/" + name);
+      const std::string bytes = harness::readFile(std::string(NV_DATA_DIR) + "/" + name);
       ASSERT_FALSE(bytes.empty()) << name;
       h.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }

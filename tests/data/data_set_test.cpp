@@ -16,17 +16,13 @@ using namespace databuild;
 
 namespace {
 
-std::string builtFile(const char* name) {
-  std::string bytes;
-  EXPECT_TRUE(readTextFile(std::string(NV_DATA_DIR) + "/" + name, bytes)) << name;
-  return bytes;
-}
+std::string builtFile(const char* name) { return harness::readFile(std::string(NV_DATA_DIR) + "/" + name); }
 
 const GlyphList& glyphList() {
   static const GlyphList list = [] {
     GlyphList glyphs;
-    std::string text, error;
-    EXPECT_TRUE(readTextFile(std::string(NV_DATA_SOURCE_DIR) + "/font/glyphs.txt", text));
+    const std::string text = harness::readFile(std::string(NV_DATA_SOURCE_DIR) + "/font/glyphs.txt");
+    std::string error;
     EXPECT_TRUE(parseGlyphList(text, glyphs, error)) << error;
     return glyphs;
   }();

@@ -6,6 +6,7 @@
 
 #include "event_source.h"
 #include "glyph_list.h"
+#include "harness/harness.h"
 #include "map_source.h"
 #include "maps.h"
 #include "writers.h"
@@ -17,8 +18,8 @@ namespace {
 const GlyphList& glyphs() {
   static const GlyphList list = [] {
     GlyphList l;
-    std::string text, error;
-    EXPECT_TRUE(readTextFile(std::string(NV_DATA_SOURCE_DIR) + "/font/glyphs.txt", text));
+    const std::string text = harness::readFile(std::string(NV_DATA_SOURCE_DIR) + "/font/glyphs.txt");
+    std::string error;
     EXPECT_TRUE(parseGlyphList(text, l, error)) << error;
     return l;
   }();

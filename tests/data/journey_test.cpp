@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "event_source.h"
+#include "harness/harness.h"
 #include "maps.h"
 #include "render/glyph_table.h"
 #include "state/records.h"
@@ -102,9 +103,8 @@ Event parseEvent(const std::string& t, int number) {
 const std::vector<Map>& builtMaps() {
   static const std::vector<Map> maps = [] {
     std::vector<Map> out(kMaps);
-    std::string pack, epack;
-    EXPECT_TRUE(readTextFile(std::string(NV_DATA_DIR) + "/mappack.dat", pack));
-    EXPECT_TRUE(readTextFile(std::string(NV_DATA_DIR) + "/epack.dat", epack));
+    const std::string pack = harness::readFile(std::string(NV_DATA_DIR) + "/mappack.dat");
+    const std::string epack = harness::readFile(std::string(NV_DATA_DIR) + "/epack.dat");
     for (int m = 0; m < kMaps; ++m) {
       Map& map = out[static_cast<size_t>(m)];
       const size_t at = 92 + u32(pack, static_cast<size_t>(m) * 4);

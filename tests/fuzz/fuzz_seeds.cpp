@@ -3,11 +3,11 @@
 // and without keys) into <dir>/<target>/, beside the committed seeds.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "booted_game.h"
+#include "platform/testing/scratch.h"
 #include "save_mutator.h"
 
 namespace {
@@ -15,9 +15,10 @@ namespace {
 bool put(const std::filesystem::path& dir, const char* target, const char* name, const std::vector<uint8_t>& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(dir / target, ec);
-  std::ofstream out(dir / target / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  std::string error;
+  if (platform::writeFileBytes((dir / target / name).string(), bytes.data(), bytes.size(), &error)) return true;
+  std::fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
+  return false;
 }
 
 // Walks right and left (random battles start within a few steps), then
@@ -65,6 +66,5 @@ int main(int argc, char** argv) {
   // Room for the mutator to grow the keys.
   played.resize(played.size() + 256, 0);
   ok = put(dir, "save_apply", "walk_and_fight", played) && ok;
-  if (!ok) std::fprintf(stderr, "fuzz_seeds: %s could not be written\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/gl_device.h"
 #include "platform/image.h"
 #include "platform/sdl_window.h"
+#include "platform/testing/scratch.h"
 #include "writers.h"
 #include "x11_screen.h"
 
@@ -164,11 +164,9 @@ TEST(GlFullScreen, LetterboxesThePictureWithoutAWindowManager) {
 
     if (const char* dir = std::getenv("NV_SHOT_DIR")) {
       const databuild::Bytes png = databuild::encodePng(SCREEN_W, SCREEN_H, screen);
-      const std::string path = std::string(dir) + "/fullscreen.png";
-      if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-      }
+      std::string error;
+      EXPECT_TRUE(platform::writeFileBytes(std::string(dir) + "/fullscreen.png", png.data(), png.size(), &error))
+          << error;
     }
     backend->destroyDevice(d);
   }

@@ -1,19 +1,18 @@
 #include "harness/harness.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <stdexcept>
 
 #include "core/keyboard.h"
 #include "core/shell.h"
 #include "frontend/game_setup.h"
 #include "writers.h"
 #include "platform/platform.h"
+#include "platform/testing/scratch.h"
 
 namespace harness {
 
@@ -23,16 +22,28 @@ std::string fixturesDir() {
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : std::string();
 }
 
+std::string readFile(const std::string& path) {
+  std::string text, error;
+  if (!platform::readFileText(path, &text, &error)) ADD_FAILURE() << error;
+  return text;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!platform::readFileBytes(path, &bytes, &error)) ADD_FAILURE() << error;
+  return bytes;
+}
+
 bool fixturesRequired() {
   const char* v = std::getenv("NV_REQUIRE_FIXTURES");
   return v && std::string(v) == "1";
 }
 
 GameHarness::GameHarness() {
-  char tmpl[] = "/tmp/nv-test-XXXXXX";
-  const char* made = ::mkdtemp(tmpl);
-  dir_ = made ? made : "/tmp";
-  files_.reset(platform::createDirectoryFiles(dir_.c_str()));
+  // Nowhere else would do: the game writes its saves into this folder.
+  if (!scratch_.ok()) throw std::runtime_error(scratch_.error());
+  files_.reset(platform::createDirectoryFiles(scratch_.path().c_str()));
   platform::g_platform = {};
   platform::g_platform.window = &window;
   platform::g_platform.clock = &clock;
@@ -50,12 +61,11 @@ GameHarness::~GameHarness() {
     }
   }
   platform::g_platform = {};
-  std::error_code ec;
-  if (dir_.rfind("/tmp/nv-test-", 0) == 0) std::filesystem::remove_all(dir_, ec);
 }
 
 void GameHarness::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  files_->writeWholeFile(name.c_str(), bytes.data(), bytes.size());
+  if (!files_->writeWholeFile(name.c_str(), bytes.data(), bytes.size()))
+    ADD_FAILURE() << files_->pathOf(name.c_str()) << ": " << files_->lastFailure();
 }
 
 void GameHarness::writeEmptyArchive() { writeFile("data.dat", buildArchive({})); }

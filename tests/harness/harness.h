@@ -15,6 +15,7 @@
 #include "platform/testing/fake_window.h"
 #include "platform/testing/recording_device.h"
 #include "platform/testing/null_audio.h"
+#include "platform/testing/scratch.h"
 
 namespace harness {
 
@@ -31,17 +32,22 @@ std::string fixturesDir();
   } while (0)
 bool fixturesRequired();
 
+// The whole file; where it cannot be read, a failure of the test that names
+// the path and the reason, and nothing.
+std::string readFile(const std::string& path);
+std::vector<uint8_t> readBytes(const std::string& path);
 
 class GameHarness {
  public:
   // Installs the test backends and the game's hooks; the working directory is
-  // a fresh temporary directory.
+  // a fresh scratch folder (std::runtime_error naming it when it cannot be
+  // made), removed at the end.
   GameHarness();
   ~GameHarness();
   GameHarness(const GameHarness&) = delete;
   GameHarness& operator=(const GameHarness&) = delete;
 
-  const std::string& dir() const { return dir_; }
+  const std::string& dir() const { return scratch_.path(); }
   void writeFile(const std::string& name, const std::vector<uint8_t>& bytes);
   // Writes a data.dat of empty entries (enough while nothing reads them).
   void writeEmptyArchive();
@@ -68,7 +74,7 @@ class GameHarness {
 
  private:
   void applyKeys(uint32_t frame);
-  std::string dir_;
+  platform::ScratchDir scratch_{"nv-test"};
   std::unique_ptr<platform::Files> files_;
   std::vector<std::vector<int>> script_;
   std::vector<int> held_;

@@ -14,13 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "harness/harness.h"
+#include "platform/testing/scratch.h"
 
 namespace {
 
@@ -34,31 +37,16 @@ bool glRequired() {
   return v && std::strcmp(v, "1") == 0;
 }
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+// The folder a run is started in.
+constexpr const char* kRunDir = "nv-program";
 
-struct TempDir {
-  TempDir() {
-    char tmpl[] = "/tmp/nv-program-XXXXXX";
-    path = ::mkdtemp(tmpl) ? tmpl : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path.empty()) {
-      std::filesystem::permissions(path + "/data.dat", std::filesystem::perms::owner_all, ec);
-      std::filesystem::remove_all(path, ec);
-    }
-  }
-  void copyDataSet() const {
-    for (const char* name : {"data.dat", "mappack.dat", "epack.dat"})
-      std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/" + name, path + "/" + name);
-  }
-  std::string path;
-};
+// The data set's three files, as a player has them beside the game.
+::testing::AssertionResult copyDataSet(const platform::ScratchDir& dir) {
+  std::string error;
+  if (platform::copyFiles(NV_DATA_DIR, dir.path(), {"data.dat", "mappack.dat", "epack.dat"}, &error))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << error;
+}
 
 // Variables set for the child; a null value unsets one.
 using Environment = std::vector<std::pair<std::string, const char*>>;
@@ -68,17 +56,25 @@ class Process {
  public:
   Process(const std::vector<std::string>& argv, const std::string& dir, const Environment& env)
       : errPath_(dir + "/stderr.txt") {
+    // Made before the child runs, so that it is there whenever it is read.
+    const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0) {
+      ADD_FAILURE() << errPath_ << ": " << std::strerror(errno);
+      return;
+    }
     pid_ = ::fork();
-    if (pid_ != 0) return;
+    if (pid_ != 0) {
+      ::close(err);
+      return;
+    }
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     // Leak checking is off in the child: the system's display drivers are
     // loaded and unloaded at run time and their allocations cannot be traced.
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     for (const auto& [name, value] : env)
       value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
-    int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int null = ::open("/dev/null", O_RDWR);
-    if (err < 0 || null < 0) ::_exit(126);
+    if (null < 0) ::_exit(126);
     ::dup2(null, 0);
     ::dup2(null, 1);
     ::dup2(err, 2);
@@ -98,8 +94,9 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   // Waits for the process to end by itself; false (and it is killed) when
-  // it has not within the bound.
+  // it has not within the bound, or never started.
   bool waitForExit() {
+    if (pid_ <= 0) return false;
     const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
     while (Clock::now() < giveUp) {
       int status = 0;
@@ -115,6 +112,7 @@ class Process {
   // Waits until stderr holds the text; false when the process ends first
   // or the bound passes.
   bool waitForErrText(const std::string& text) {
+    if (pid_ <= 0) return false;
     const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
     while (Clock::now() < giveUp) {
       if (errText().find(text) != std::string::npos) return true;
@@ -130,10 +128,11 @@ class Process {
   // close request once its video is up); false when it ends first or the
   // bound passes.
   bool waitUntilItCatchesTerm() {
+    if (pid_ <= 0) return false;
     const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
     const std::string statusPath = "/proc/" + std::to_string(pid_) + "/status";
     while (Clock::now() < giveUp) {
-      std::istringstream status(readText(statusPath));
+      std::istringstream status(harness::readFile(statusPath));
       for (std::string line; std::getline(status, line);)
         if (line.rfind("SigCgt:", 0) == 0 &&
             (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1))
@@ -147,9 +146,11 @@ class Process {
     return false;
   }
   // What the desktop does when the window is closed.
-  void askToClose() { ::kill(pid_, SIGTERM); }
+  void askToClose() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+  }
   int exitCode() const { return exitCode_; }
-  std::string errText() const { return readText(errPath_); }
+  std::string errText() const { return harness::readFile(errPath_); }
 
  private:
   std::string errPath_;
@@ -246,21 +247,25 @@ TEST(RealProgram, DataFileFailuresNameTheFileAndTheReasonAndExitNonzero) {
                      "Permission denied"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    if (std::string(c.what) != "no data.dat") dir.copyDataSet();
-    c.arrange(dir.path);
-    Process p(game(), dir.path, kHeadless);
+    platform::ScratchDir dir(kRunDir);
+    ASSERT_TRUE(dir.ok()) << dir.error();
+    if (std::string(c.what) != "no data.dat") {
+      ASSERT_TRUE(copyDataSet(dir));
+    }
+    c.arrange(dir.path());
+    Process p(game(), dir.path(), kHeadless);
     ASSERT_TRUE(p.waitForExit());
     const std::string err = p.errText();
     EXPECT_EQ(p.exitCode(), 1) << err;
-    EXPECT_NE(err.find(dir.path + "/data.dat: " + c.reason), std::string::npos) << err;
+    EXPECT_NE(err.find(dir.path() + "/data.dat: " + c.reason), std::string::npos) << err;
     EXPECT_NE(err.find("error: data load fail"), std::string::npos) << err;
   }
 }
 
 TEST(RealProgram, NoDisplayExitsAtOnceSayingSo) {
-  TempDir dir;
-  Process p(game(), dir.path,
+  platform::ScratchDir dir(kRunDir);
+  ASSERT_TRUE(dir.ok()) << dir.error();
+  Process p(game(), dir.path(),
             {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
   // It ends by itself, without waiting for anything.
   ASSERT_TRUE(p.waitForExit()) << p.errText();
@@ -277,11 +282,12 @@ TEST(RealProgram, UnderAVirtualDisplayWithoutSoundTheGameRunsSilent) {
     if (glRequired()) FAIL() << "Xvfb could not be started";
     GTEST_SKIP() << "Xvfb is not installed; skipped (NV_REQUIRE_GL=1 makes this fail)";
   }
-  TempDir dir;
-  dir.copyDataSet();
+  platform::ScratchDir dir(kRunDir);
+  ASSERT_TRUE(dir.ok()) << dir.error();
+  ASSERT_TRUE(copyDataSet(dir));
   // ALSA with a device that does not exist: the library complains at length
   // unless the game quietens it.
-  Process p(game(), dir.path,
+  Process p(game(), dir.path(),
             {{"DISPLAY", x.display().c_str()},
              {"WAYLAND_DISPLAY", nullptr},
              {"SDL_VIDEODRIVER", nullptr},
@@ -303,9 +309,10 @@ TEST(RealProgram, UnderAVirtualDisplayWithoutSoundTheGameRunsSilent) {
 }
 
 TEST(RealProgram, StartsOnTheDataSetAndClosesCleanly) {
-  TempDir dir;
-  dir.copyDataSet();
-  Process p(game(), dir.path, kHeadless);
+  platform::ScratchDir dir(kRunDir);
+  ASSERT_TRUE(dir.ok()) << dir.error();
+  ASSERT_TRUE(copyDataSet(dir));
+  Process p(game(), dir.path(), kHeadless);
   ASSERT_TRUE(p.waitUntilItCatchesTerm());
   // Let it run some frames.
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -319,27 +326,28 @@ TEST(RealProgram, StartsOnTheDataSetAndClosesCleanly) {
 // playshot plays a key script that saves; the save goes to its own folder,
 // never into the data folder it reads.
 TEST(RealProgram, PlayshotWritesNoSaveIntoTheDataFolder) {
-  TempDir data, saves, shots;
-  data.copyDataSet();
+  platform::ScratchDir data(kRunDir), saves(kRunDir), shots(kRunDir);
+  for (const platform::ScratchDir* dir : {&data, &saves, &shots}) ASSERT_TRUE(dir->ok()) << dir->error();
+  ASSERT_TRUE(copyDataSet(data));
   const std::string script = std::string(NV_REPLAY_DIR) + "/save_and_load.keys";
   for (bool ownFolder : {false, true}) {
     SCOPED_TRACE(ownFolder ? "with --saves" : "without --saves");
     std::vector<std::string> argv = {NV_PLAYSHOT_BINARY};
-    if (ownFolder) argv.insert(argv.end(), {"--saves", saves.path});
-    argv.insert(argv.end(), {data.path, script, shots.path, "130:saved"});
-    Process p(argv, shots.path, {{"SDL_VIDEODRIVER", "offscreen"}});
+    if (ownFolder) argv.insert(argv.end(), {"--saves", saves.path()});
+    argv.insert(argv.end(), {data.path(), script, shots.path(), "130:saved"});
+    Process p(argv, shots.path(), {{"SDL_VIDEODRIVER", "offscreen"}});
     ASSERT_TRUE(p.waitForExit());
     const std::string err = p.errText();
     if (p.exitCode() != 0 && err.find("did not start") != std::string::npos && !glRequired())
       GTEST_SKIP() << "no OpenGL 3.3 context; skipped (NV_REQUIRE_GL=1 makes this fail)";
     ASSERT_EQ(p.exitCode(), 0) << err;
-    EXPECT_TRUE(std::filesystem::exists(shots.path + "/saved.png"));
-    for (const auto& entry : std::filesystem::directory_iterator(data.path))
+    EXPECT_TRUE(std::filesystem::exists(shots.path() + "/saved.png"));
+    for (const auto& entry : std::filesystem::directory_iterator(data.path()))
       EXPECT_EQ(entry.path().filename().string().rfind("save", 0), std::string::npos)
           << entry.path();
   }
   // The save landed where it was asked to.
-  EXPECT_TRUE(std::filesystem::exists(saves.path + "/save0.dat"));
+  EXPECT_TRUE(std::filesystem::exists(saves.path() + "/save0.dat"));
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "battle/battle.h"
@@ -38,18 +36,11 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class Replay : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"data.dat", "mappack.dat", "epack.dat"}) {
-      const std::string bytes = readFile(std::string(NV_DATA_DIR) + "/" + name);
+      const std::string bytes = harness::readFile(std::string(NV_DATA_DIR) + "/" + name);
       ASSERT_FALSE(bytes.empty()) << name;
       h.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
@@ -65,7 +56,7 @@ class Replay : public ::testing::Test {
   void play(const char* scriptName, const char* cut = nullptr) {
     platform::KeyScript script;
     std::string error;
-    std::string text = readFile(std::string(NV_REPLAY_DIR) + "/" + scriptName);
+    std::string text = harness::readFile(std::string(NV_REPLAY_DIR) + "/" + scriptName);
     if (cut) text = text.substr(0, text.find(cut));
     ASSERT_TRUE(platform::parseKeyScript(text, &script, &error)) << error;
     h.playKeyScript(script);

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -45,6 +44,7 @@
 #include "menu/inn.h"
 #include "menu/item_menu.h"
 #include "menu/shop.h"
+#include "platform/testing/scratch.h"
 #include "state/inventory.h"
 #include "state/party.h"
 #include "whole_game_checks.h"
@@ -769,13 +769,6 @@ struct Bot {
   }
 };
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -785,20 +778,29 @@ int main(int argc, char** argv) {
   }
   harness::GameHarness h;
   for (const char* name : {"data.dat", "mappack.dat", "epack.dat"}) {
-    const std::string bytes = readFile(std::string(argv[1]) + "/" + name);
-    if (bytes.empty()) {
-      std::fprintf(stderr, "cannot read %s\n", name);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!platform::readFileBytes(std::string(argv[1]) + "/" + name, &bytes, &error)) {
+      std::fprintf(stderr, "whole_game_bot: %s\n", error.c_str());
       return 1;
     }
-    h.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    h.writeFile(name, bytes);
   }
   h.graphics.logDraws = false;
   if (h.boot() != 1) return 1;
   Bot bot(h);
   const bool ok = bot.run(3000000);
   const std::string dir = argv[2];
-  std::ofstream(dir + "/whole_game.keys") << bot.keyText();
-  std::ofstream(dir + "/whole_game.checks") << wholegame::formatChecks(bot.checks);
-  std::ofstream(dir + "/whole_game.shots") << bot.shots << "\n";
+  const std::pair<const char*, std::string> outputs[] = {
+      {"whole_game.keys", bot.keyText()},
+      {"whole_game.checks", wholegame::formatChecks(bot.checks)},
+      {"whole_game.shots", bot.shots + "\n"}};
+  for (const auto& [name, text] : outputs) {
+    std::string error;
+    if (!platform::writeFileBytes(dir + "/" + name, text.data(), text.size(), &error)) {
+      std::fprintf(stderr, "whole_game_bot: %s\n", error.c_str());
+      return 1;
+    }
+  }
   return ok ? 0 : 1;
 }

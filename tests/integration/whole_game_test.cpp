@@ -5,9 +5,7 @@
 // recorder wrote with the keys.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "core/shell.h"
@@ -31,19 +29,12 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(WholeGame, TheReplayPlaysFromTheTitleThroughEveryMapAndTheEndingBackToTheTitle) {
   // Some hundred thousand frames: the normal build plays them in CI's time,
   // the sanitizers' build would not.
   if (kSanitized) GTEST_SKIP() << "too long under the sanitizers";
   std::vector<wholegame::Check> expected;
-  ASSERT_TRUE(wholegame::parseChecks(readFile(std::string(NV_REPLAY_DIR) + "/whole_game.checks"), &expected));
+  ASSERT_TRUE(wholegame::parseChecks(harness::readFile(std::string(NV_REPLAY_DIR) + "/whole_game.checks"), &expected));
   ASSERT_GE(expected.size(), 2u);
   // The recording meets every map of the journey and ends on the title.
   std::set<int32_t> maps;
@@ -53,13 +44,13 @@ TEST(WholeGame, TheReplayPlaysFromTheTitleThroughEveryMapAndTheEndingBackToTheTi
 
   harness::GameHarness h;
   for (const char* name : {"data.dat", "mappack.dat", "epack.dat"}) {
-    const std::string bytes = readFile(std::string(NV_DATA_DIR) + "/" + name);
+    const std::string bytes = harness::readFile(std::string(NV_DATA_DIR) + "/" + name);
     ASSERT_FALSE(bytes.empty()) << name;
     h.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
   platform::KeyScript script;
   std::string error;
-  ASSERT_TRUE(platform::parseKeyScript(readFile(std::string(NV_REPLAY_DIR) + "/whole_game.keys"), &script, &error))
+  ASSERT_TRUE(platform::parseKeyScript(harness::readFile(std::string(NV_REPLAY_DIR) + "/whole_game.keys"), &script, &error))
       << error;
   h.playKeyScript(script);
   h.graphics.logDraws = false;

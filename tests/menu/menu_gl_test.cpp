@@ -8,17 +8,17 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/archive.h"
 #include "core/shell.h"
 #include "gl_game.h"
+#include "harness/harness.h"
 #include "platform/gl_device.h"
 #include "platform/image.h"
 #include "platform/testing/key_script.h"
+#include "platform/testing/scratch.h"
 #include "render/device.h"
 #include "render/resources.h"
 #include "state/inventory.h"
@@ -29,13 +29,6 @@ namespace {
 bool glRequired() {
   const char* v = std::getenv("NV_REQUIRE_GL");
   return v && std::strcmp(v, "1") == 0;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The game stays up until the program ends: shutting it down would unload
@@ -82,12 +75,16 @@ class CampMenuScreenshots : public ::testing::Test {
 TEST_F(CampMenuScreenshots, TheCampScreensShowTheirImagesOnTheRealDevice) {
   platform::KeyScript script;
   std::string error;
-  ASSERT_TRUE(platform::parseKeyScript(readFile(std::string(NV_REPLAY_DIR) + "/camp_menus.keys"),
+  ASSERT_TRUE(platform::parseKeyScript(harness::readFile(std::string(NV_REPLAY_DIR) + "/camp_menus.keys"),
                                        &script, &error))
       << error;
   static platform::KeyScript keptScript;
   keptScript = script;
-  g_keptGame = new shot::GlGame(NV_DATA_DIR, &keptScript);
+  // The kept game's own save folder would never be removed; this one goes
+  // as the program ends.
+  static const platform::ScratchDir saves("nv-menu-gl-saves");
+  ASSERT_TRUE(saves.ok()) << saves.error();
+  g_keptGame = new shot::GlGame(NV_DATA_DIR, &keptScript, saves.path().c_str());
   if (!g_keptGame->start()) {
     if (glRequired()) FAIL() << "the game did not come up on OpenGL";
     GTEST_SKIP() << "no OpenGL 3.3 context could be made; skipped (NV_REQUIRE_GL=1 makes this fail)";
@@ -134,7 +131,8 @@ TEST_F(CampMenuScreenshots, TheCampScreensShowTheirImagesOnTheRealDevice) {
     ASSERT_EQ(screen.size(), size_t(platform::BACK_BUFFER_WIDTH) * platform::BACK_BUFFER_HEIGHT);
     for (const Shown& image : s.images) expectImage(screen, image);
     if (dir) {
-      EXPECT_TRUE(shot::saveBackBuffer(std::string(dir) + "/" + s.name + ".png"));
+      const std::string path = std::string(dir) + "/" + s.name + ".png";
+      EXPECT_TRUE(shot::saveBackBuffer(path)) << path << ": cannot be written";
     }
   }
 }

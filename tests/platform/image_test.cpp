@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "harness/harness.h"
 #include "image_test_util.h"
@@ -15,8 +13,7 @@ namespace {
 using imagetest::sameImage;
 
 std::vector<uint8_t> readFixture(const std::string& name) {
-  std::ifstream in(harness::fixturesDir() + "/public/images/" + name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return harness::readBytes(harness::fixturesDir() + "/public/images/" + name);
 }
 
 // SDL's own BMP reader, converted to ARGB, is the oracle for the BMP fixtures.

@@ -11,8 +11,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,11 +25,6 @@ using platform::loadXModel;
 using platform::XModel;
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
-
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 bool load(const std::vector<uint8_t>& bytes, XModel& m, std::string* err = nullptr) {
   return loadXModel(bytes.data(), bytes.size(), m, err);
@@ -137,7 +130,7 @@ TEST(XFileFixtures, AgreeWithAssimpOnPositionsAndFaces) {
                            "fromtruespace_bin32.x", "test_cube_compressed.x"}) {
     SCOPED_TRACE(name);
     const std::string path = harness::fixturesDir() + "/public/x/" + name;
-    const std::vector<uint8_t> bytes = readFile(path);
+    const std::vector<uint8_t> bytes = harness::readBytes(path);
     ASSERT_FALSE(bytes.empty());
     XModel ours;
     std::string err;
@@ -164,7 +157,7 @@ TEST(XFileFixtures, AgreeWithAssimpOnPositionsAndFaces) {
 TEST(XFileFixtures, MalformedSkinWeightsDoNoHarm) {
   NV_REQUIRE_FIXTURES();
   // Never given to Assimp: it crashes on this file.
-  const std::vector<uint8_t> bytes = readFile(harness::fixturesDir() + "/public/x/malformed_skinweights_oob.x");
+  const std::vector<uint8_t> bytes = harness::readBytes(harness::fixturesDir() + "/public/x/malformed_skinweights_oob.x");
   ASSERT_FALSE(bytes.empty());
   XModel m;
   std::string err;

@@ -2,20 +2,15 @@
 // interface sheet's picture list data/ui/sheet.txt.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "glyph_source.h"
+#include "harness/harness.h"
 #include "render/glyph_table.h"
 #include "sheet_list.h"
 
 namespace {
 
 std::string readSource(const std::string& relative) {
-  std::ifstream in(std::string(NV_SOURCE_DATA_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return harness::readFile(std::string(NV_SOURCE_DATA_DIR) + "/" + relative);
 }
 
 class FontSheet : public ::testing::Test {

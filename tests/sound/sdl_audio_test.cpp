@@ -1,7 +1,6 @@
 // The real SDL backend and its mixer, heard through SDL's "disk" audio
 // driver, which writes the mixed stream (signed 16-bit stereo) to a file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "harness/test_sounds.h"
 #include "platform/platform.h"
 #include "platform/sdl_audio.h"
+#include "platform/testing/scratch.h"
 #include "sound/sound.h"
 
 namespace {
@@ -43,11 +43,11 @@ constexpr int WAIT_SECONDS = 60;
 class DiskAudio : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/nv-disk-audio-XXXXXX";
-    int fd = ::mkstemp(name);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    path_ = name;
+    ASSERT_TRUE(dir_.ok()) << dir_.error();
+    path_ = dir_.path() + "/output.raw";
+    // There from the start, so that every look at it can insist on it.
+    std::string error;
+    ASSERT_TRUE(platform::writeFileBytes(path_, nullptr, 0, &error)) << error;
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
     ::unsetenv("SDL_DISKAUDIODELAY");
@@ -55,12 +55,15 @@ class DiskAudio : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
-    std::remove(path_.c_str());
   }
 
   // The whole frames written so far, interleaved left and right.
   const std::vector<int16_t>& output() {
     std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+      ADD_FAILURE() << path_ << ": cannot be opened";
+      return frames_;
+    }
     in.seekg(static_cast<std::streamoff>(bytesRead_));
     char chunk[16384];
     while (in && frames_.size() / 2 < OUTPUT_FRAMES_MAX) {
@@ -91,6 +94,7 @@ class DiskAudio : public ::testing::Test {
     return false;
   }
 
+  platform::ScratchDir dir_{"nv-disk-audio"};
   std::string path_;
   size_t bytesRead_ = 0;
   std::vector<char> pending_;

@@ -103,7 +103,7 @@ TEST(BuiltinTables, HoldTheirInvariants) {
 // image shows the record's own name.
 TEST(BuiltinTables, PicturesAreListedOnTheInterfaceSheet) {
   std::ifstream file(NV_SHEET_FILE);
-  ASSERT_TRUE(file) << "data/ui/sheet.txt not found";
+  ASSERT_TRUE(file) << NV_SHEET_FILE << ": cannot be opened";
   struct Picture {
     std::string kind, text;
   };
