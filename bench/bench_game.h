@@ -1,15 +1,13 @@
 // The game booted headless on the test backends (recording graphics, null
-// audio) in a temporary directory holding the data set's files, for the
+// audio) in a scratch folder holding the data set's files, for the
 // benchmarks that time frames of the real game.
 #pragma once
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/shell.h"
+#include "data_set.h"
 #include "frontend/game_setup.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -17,6 +15,7 @@
 #include "platform/testing/fake_window.h"
 #include "platform/testing/null_audio.h"
 #include "platform/testing/recording_device.h"
+#include "platform/testing/scratch.h"
 
 namespace bench {
 
@@ -28,18 +27,13 @@ struct BenchGame {
   platform::FakeClock clock;
   platform::RecordingGraphics graphics;
   platform::NullAudio audio;
-  std::string dir;
+  platform::ScratchDir dir{"nv-bench"};
   std::unique_ptr<platform::Files> files;
   bool ok = false;
 
   BenchGame() {
-    char tmpl[] = "/tmp/nv-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) return;
-    dir = tmpl;
-    std::error_code ec;
-    for (const char* name : {"data.dat", "mappack.dat", "epack.dat"})
-      std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/" + name, dir + "/" + name, ec);
-    files.reset(platform::createDirectoryFiles(dir.c_str()));
+    if (!copyDataSet(dir)) return;
+    files.reset(platform::createDirectoryFiles(dir.path().c_str()));
     platform::g_platform = {};
     platform::g_platform.window = &window;
     platform::g_platform.clock = &clock;
@@ -52,8 +46,6 @@ struct BenchGame {
   ~BenchGame() {
     if (ok) shutdownGame();
     platform::g_platform = {};
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 };
 

@@ -155,7 +155,10 @@ bool setUpDataMap(int m) {
 // The field on a generated map of side n; false when it does not load.
 bool setUpGeneratedMap(uint32_t n) {
   databuild::Bytes pack = databuild::writeMapPack({generatedMap(n, n)});
-  game().files->writeWholeFile("generated.dat", pack.data(), pack.size());
+  if (!game().files->writeWholeFile("generated.dat", pack.data(), pack.size())) {
+    platform::reportFileProblem(*game().files, "generated.dat");
+    return false;
+  }
   g_currentMap = 0;
   if (!loadMapFromPack("generated.dat")) return false;
   setUpField();

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/system_clock.h"
 #include "platform/testing/fake_window.h"
+#include "platform/testing/scratch.h"
 
 namespace {
 
@@ -39,11 +39,17 @@ std::vector<uint8_t> emptyArchive() {
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::atoi(argv[1]) : 300;
   if (frames < 2) frames = 2;
-  char tmpl[] = "/tmp/nv-bench-XXXXXX";
-  if (!::mkdtemp(tmpl)) return 1;
-  std::unique_ptr<platform::Files> files(platform::createDirectoryFiles(tmpl));
+  const platform::ScratchDir dir("nv-bench");
+  if (!dir.ok()) {
+    std::fprintf(stderr, "%s\n", dir.error().c_str());
+    return 1;
+  }
+  std::unique_ptr<platform::Files> files(platform::createDirectoryFiles(dir.path().c_str()));
   std::vector<uint8_t> archive = emptyArchive();
-  files->writeWholeFile("data.dat", archive.data(), archive.size());
+  if (!files->writeWholeFile("data.dat", archive.data(), archive.size())) {
+    platform::reportFileProblem(*files, "data.dat");
+    return 1;
+  }
 
   platform::FakeWindow window;
   platform::SystemClock clock;
@@ -88,6 +94,5 @@ int main(int argc, char** argv) {
   window.events.push_back(platform::WindowEvent::CloseRequested);
   while (pumpMessageLoop()) {
   }
-  std::filesystem::remove_all(tmpl);
   return 0;
 }

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "core/shell.h"
 #include "core/task_pool.h"
 #include "core/task_slots.h"
+#include "data_set.h"
 #include "gl_game.h"
 #include "platform/gl_device.h"
 #include "platform/graphics.h"
@@ -242,11 +242,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  char tmpl[] = "/tmp/nv-gl-bench-XXXXXX";
-  if (!::mkdtemp(tmpl)) return 1;
-  const std::string dir = tmpl;
-  for (const char* name : {"data.dat", "mappack.dat", "epack.dat"})
-    std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/" + name, dir + "/" + name);
+  const platform::ScratchDir scratch("nv-gl-bench");
+  if (!bench::copyDataSet(scratch)) return 1;
+  const std::string& dir = scratch.path();
 
   // Frames count from start-up: the title until 630, then a new game, the
   // welcome paged through, the field from 720 on, and the field menu from
@@ -277,6 +275,5 @@ int main(int argc, char** argv) {
     }
   }
   if (status == 0) status = runPhaseInChild(argv[0], "--battle", dir);
-  std::filesystem::remove_all(dir);
   return status;
 }

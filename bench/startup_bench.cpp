@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "data_set.h"
+#include "platform/testing/scratch.h"
+
 extern char** environ;
 
 namespace {
@@ -34,17 +37,6 @@ uint64_t nowNs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
-}
-
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-  std::fclose(f);
-  return true;
 }
 
 uint32_t u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
@@ -92,10 +84,17 @@ uint64_t decodePlain(const uint8_t* data, size_t size) {
 
 int runPlain(const std::string& dir) {
   std::vector<uint8_t> archive, other;
-  if (!readFile(dir + "/data.dat", archive) || archive.size() < 652) return 1;
+  std::string error;
+  if (!platform::readFileBytes(dir + "/data.dat", &archive, &error) || archive.size() < 652) {
+    std::fprintf(stderr, "%s\n", error.empty() ? "data.dat is too short" : error.c_str());
+    return 1;
+  }
   uint64_t sum = 0;
   for (const char* name : {"mappack.dat", "epack.dat"}) {
-    if (!readFile(dir + "/" + name, other)) return 1;
+    if (!platform::readFileBytes(dir + "/" + name, &other, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
     sum += other.size();
   }
   int images = 0;
@@ -153,11 +152,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--plain") == 0) return runPlain(argv[2]);
 
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  char tmpl[] = "/tmp/nv-startup-bench-XXXXXX";
-  if (!::mkdtemp(tmpl)) return 1;
-  const std::string dir = tmpl;
-  for (const char* name : {"data.dat", "mappack.dat", "epack.dat"})
-    std::filesystem::copy_file(std::string(NV_DATA_DIR) + "/" + name, dir + "/" + name);
+  const platform::ScratchDir scratch("nv-startup-bench");
+  if (!bench::copyDataSet(scratch)) return 1;
+  const std::string& dir = scratch.path();
   const std::string stamp = dir + "/first_frame.txt";
   const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
   std::vector<std::string> gameEnv = {"NV_FIRST_FRAME_FILE=" + stamp, "LD_PRELOAD=" NV_SHIM,
@@ -176,8 +173,8 @@ int main(int argc, char** argv) {
     std::ifstream in(stamp);
     unsigned long long t1 = 0;
     if (rc != 0 || !(in >> t1) || t1 < t0) {
-      std::fprintf(stderr, "the game did not present a frame (exit status %d)\n", rc);
-      std::filesystem::remove_all(dir);
+      std::fprintf(stderr, "the game did not present a frame (exit status %d, %s %s)\n", rc,
+                   stamp.c_str(), in.is_open() ? "holds no later time" : "cannot be read");
       return 1;
     }
     game.push_back(double(t1 - t0) * 1e-6);
@@ -187,12 +184,10 @@ int main(int argc, char** argv) {
     uint64_t t2 = nowNs();
     if (rc != 0) {
       std::fprintf(stderr, "the plain decode failed\n");
-      std::filesystem::remove_all(dir);
       return 1;
     }
     plain.push_back(double(t2 - t0) * 1e-6);
   }
-  std::filesystem::remove_all(dir);
 
   std::printf("video: %s, %d runs each, medians\n", display ? "x11 (DISPLAY)" : "offscreen", RUNS);
   std::printf("game, start to first presented frame:        %8.1f ms\n", median(game));

@@ -17,6 +17,7 @@
 #include "platform/gl_device.h"
 #include "platform/image.h"
 #include "platform/sdl_window.h"
+#include "platform/testing/scratch.h"
 #include "render/glyph_codes.h"
 #include "render/glyph_table.h"
 #include "writers.h"
@@ -24,16 +25,6 @@
 namespace {
 
 using platform::ScreenVertex;
-
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return true;
-}
 
 // One entry of data.dat: the table of 163 offsets, each entry a u32 size and
 // its bytes.
@@ -114,13 +105,18 @@ std::vector<uint32_t> codesOf(const std::string& utf8) {
 
 bool save(platform::GraphicsDevice& d, const std::string& path) {
   std::vector<uint32_t> frame;
-  if (!platform::readGlBackBuffer(d, frame)) return false;
+  if (!platform::readGlBackBuffer(d, frame)) {
+    std::fprintf(stderr, "sheetview: the picture for %s could not be read back\n", path.c_str());
+    return false;
+  }
   const databuild::Bytes png = databuild::encodePng(640, 480, frame);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  std::string error;
+  if (!platform::writeFileBytes(path, png.data(), png.size(), &error)) {
+    std::fprintf(stderr, "sheetview: %s\n", error.c_str());
+    return false;
+  }
   std::printf("%s\n", path.c_str());
-  return std::fclose(f) == 0 && ok;
+  return true;
 }
 
 }  // namespace
@@ -131,8 +127,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<uint8_t> pack;
+  std::string error;
+  if (!platform::readFileBytes(argv[1], &pack, &error)) {
+    std::fprintf(stderr, "sheetview: %s\n", error.c_str());
+    return 1;
+  }
   platform::Image uiImage, fontImage;
-  if (!readFile(argv[1], pack) || !archiveEntry(pack, 0, uiImage) || !archiveEntry(pack, 1, fontImage)) {
+  if (!archiveEntry(pack, 0, uiImage) || !archiveEntry(pack, 1, fontImage)) {
     std::fprintf(stderr, "sheetview: cannot read the two sheets from %s\n", argv[1]);
     return 1;
   }

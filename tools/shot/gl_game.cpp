@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "core/archive.h"
@@ -90,9 +89,9 @@ GlGame::GlGame(const char* dataDir, const platform::KeyScript* keys, const char*
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SDL_SetMainReady();
   if (!saveDir) {
-    char tmpl[] = "/tmp/nv-shot-saves-XXXXXX";
-    if (::mkdtemp(tmpl)) tempSaveDir_ = tmpl;
-    saveDir = tempSaveDir_.empty() ? "/nonexistent-save-folder" : tempSaveDir_.c_str();
+    tempSaveDir_ = std::make_unique<platform::ScratchDir>("nv-shot-saves");
+    if (!tempSaveDir_->ok()) std::fprintf(stderr, "%s\n", tempSaveDir_->error().c_str());
+    saveDir = tempSaveDir_->path().c_str();
   }
   files_ = std::make_unique<DataAndSaveFiles>(dataDir, saveDir);
   if (keys) scripted_ = std::make_unique<ScriptedWindow>(window_, *keys);
@@ -108,11 +107,11 @@ GlGame::~GlGame() {
   if (started_) shutdownGame();
   window_.destroy();
   SDL_Quit();
-  std::error_code ec;
-  if (!tempSaveDir_.empty()) std::filesystem::remove_all(tempSaveDir_, ec);
 }
 
 bool GlGame::start() {
+  // Without its save folder the game would write its saves where it runs.
+  if (tempSaveDir_ && !tempSaveDir_->ok()) return false;
   installGameHooks();
   started_ = startGame() != 0;
   // A scripted run replays: the same seed as the headless harness's clock,

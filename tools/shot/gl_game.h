@@ -13,6 +13,7 @@
 #include "platform/system_clock.h"
 #include "platform/testing/key_script.h"
 #include "platform/testing/null_audio.h"
+#include "platform/testing/scratch.h"
 
 namespace shot {
 
@@ -24,10 +25,11 @@ class GlGame {
   // With a key script, the game reads its keys from the script (frames
   // counted from start-up) instead of the keyboard, and message boxes go to
   // stderr (the Japanese ones are also drawn in the game). Save files are
-  // read and written in saveDir; without one, in a fresh temporary
-  // directory removed at the end. The tools draw offscreen, so that the
-  // back buffer can be read after the frame's present; the window's
-  // framebuffer is what the game uses.
+  // read and written in saveDir; without one, in a fresh scratch folder
+  // removed at the end (start() fails, the reason on stderr, when it cannot
+  // be made). The tools draw offscreen, so that the back buffer can be read
+  // after the frame's present; the window's framebuffer is what the game
+  // uses.
   explicit GlGame(const char* dataDir, const platform::KeyScript* keys = nullptr,
                   const char* saveDir = nullptr,
                   const platform::GlOptions& options = platform::GlOptions{true, true});
@@ -48,7 +50,7 @@ class GlGame {
   std::unique_ptr<platform::Window> scripted_;
   platform::SystemClock clock_;
   platform::NullAudio audio_;
-  std::string tempSaveDir_;
+  std::unique_ptr<platform::ScratchDir> tempSaveDir_;
   std::unique_ptr<platform::Files> files_;
   std::unique_ptr<platform::GraphicsBackend> graphics_;
   bool started_ = false;
