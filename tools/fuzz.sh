@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer (the fuzz build instruments everything with
 # both), and prints one line per target: its runs, its coverage, and whether
 # it found a fault. Builds build/fuzz with clang first.
-#   bash tools/fuzz.sh <seconds> [target ...]    (targets by name: save_file)
+#   bash tools/fuzz.sh <seconds> [target ...]    (save_file or fuzz_save_file)
 # FUZZ_JOBS targets run at once (default 1). Each keeps its growing corpus in
 # build/fuzz/corpus/<name>/ (seeded from tests/fuzz/corpus/<name>/ and from
 # the seeds fuzz_seeds writes) and its log in build/fuzz/<name>.log; a fault
@@ -21,7 +21,8 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build/fuzz -j4 >/dev/null
 build/fuzz/tests/fuzz/fuzz_seeds build/fuzz/seeds
 
-targets=("$@")
+targets=()
+for name in "$@"; do targets+=("${name#fuzz_}"); done
 if [ ${#targets[@]} -eq 0 ]; then
   for t in build/fuzz/tests/fuzz/fuzz_*; do
     name=$(basename "$t")
@@ -58,7 +59,11 @@ run_one() {
 failed=0
 running=0
 for name in "${targets[@]}"; do
-  [ -x "build/fuzz/tests/fuzz/fuzz_$name" ] || { echo "fuzz_$name: no such target"; failed=1; continue; }
+  if [ "$name" = seeds ] || [ ! -x "build/fuzz/tests/fuzz/fuzz_$name" ]; then
+    echo "fuzz_$name: no such target"
+    failed=1
+    continue
+  fi
   run_one "$name" &
   running=$((running + 1))
   if [ "$running" -ge "$jobs" ]; then
