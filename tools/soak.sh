@@ -2,7 +2,7 @@
 # Random play under AddressSanitizer and UndefinedBehaviorSanitizer for a
 # given time (not run by CI). Builds the soak driver in build/asan and runs
 # it on the data set built there; options go to the driver:
-#   bash tools/soak.sh <seconds> [--keys <script>] [--save <file>] [--seed <n>]
+#   bash tools/soak.sh <seconds> [--keys <script> [--keys-until <frame>]] [--save <file>] [--seed <n>]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 1 ] || { echo "usage: tools/soak.sh <seconds> [soak options]"; exit 2; }

@@ -1,7 +1,7 @@
 // soak: random play on the headless harness for a given time.
 //
-//   soak [--keys <script>] [--save <file>] [--seed <n>] [--frames <n>]
-//        [--save-out <file>] <data dir> <seconds>
+//   soak [--keys <script> [--keys-until <frame>]] [--save <file>] [--seed <n>]
+//        [--frames <n>] [--save-out <file>] <data dir> <seconds>
 //
 // Boots the game with the data files of <data dir> on the test backends and
 // presses random keys (held for random spans, so that menus, walking and
@@ -9,14 +9,24 @@
 // <n> frames from start-up have run when --frames is given.
 // Quit is never chosen on the title: a confirm key is dropped while its
 // cursor rests there. Play starts on the title, after the key script's last
-// frame when --keys is given, or from the save file (loaded as file 0) when
-// --save is given. --save-out writes the play-through as a save file at the
-// end (a way to make the starting save of a later soak).
+// frame when --keys is given (or after frame <frame> of it with
+// --keys-until), or from the save file (loaded as file 0) when --save is
+// given. --save-out writes the play-through as a save file at the end (a way
+// to make the starting save of a later soak).
+//
+// Random play keeps to where it started: each time it comes back to the
+// title (a lost battle, the field menu's quit, the ending) the driver loads
+// the state it started from again, and plays on from there. That state is the
+// save given with --save, or one the driver takes itself where the key script
+// ended, once the party stands on its cells (also where the game forbids
+// saving, whose ban the driver puts back after each load). Random play that
+// starts on the title has no such state and plays on from the title.
 //
 // A watchdog ends the run when one frame takes over a second of wall time
 // or when the picture and the running screens stay the same for
-// FROZEN_FRAMES frames of random keys. Prints the frames, the maps and the
-// screens reached; exit 0 on a clean run, 1 on a watchdog fault.
+// FROZEN_FRAMES frames of random keys. Prints the frames, the maps reached,
+// the frames of random play on each map and the screens reached; exit 0 on a
+// clean run, 1 on a fault, 2 on bad arguments or a start that cannot be made.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -27,11 +37,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,24 +49,26 @@
 #include "core/shell.h"
 #include "core/task_pool.h"
 #include "core/task_slots.h"
+#include "field/grid.h"
 #include "field/map_data.h"
+#include "field/walkers.h"
 #include "frontend/save_file.h"
 #include "frontend/title.h"
 #include "harness/harness.h"
 #include "platform/testing/key_script.h"
+#include "platform/testing/scratch.h"
 
 namespace {
 
 constexpr uint32_t FROZEN_FRAMES = 36000;  // ten minutes of game time
+// Frames the driver waits, with no key held, after the key script for the
+// party to finish its step before it takes the starting save.
+constexpr uint32_t SETTLE_FRAMES = 600;
+// Progress lines (message boxes, loads) printed at most this many times.
+constexpr uint32_t NOTE_LIMIT = 20;
+// The save file the starting state is loaded from.
+constexpr int32_t START_SAVE = 0;
 constexpr auto FRAME_LIMIT = std::chrono::seconds(1);
-
-std::string readFile(const std::string& path, bool* ok) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  *ok = static_cast<bool>(in) || in.eof();
-  return s.str();
-}
 
 const char* groupName(uint32_t group) {
   switch (group) {
@@ -208,7 +218,78 @@ struct Options {
   double seconds = 0;
   uint32_t seed = 1;
   uint32_t frames = 0;
+  uint32_t keysUntil = 0;  // 0: the whole script
 };
+
+// The state random play started from, as the bytes of a save file.
+struct StartingPoint {
+  std::vector<uint8_t> save;  // empty: random play started on the title
+  bool takenHere = false;     // taken by the driver rather than given
+  int32_t saveAllowed = 1;    // the permission a taken save does not hold
+};
+
+std::string saveFileNameOf(int32_t n) {
+  char name[SAVE_NAME_SIZE];
+  saveFileName(n, name);
+  return name;
+}
+
+TaskSlot* partyWalkerSlot(int i) {
+  TaskSlot* slot = &g_taskPool[SLOT_PARTY_WALKER_FIRST + i];
+  return slot->inUse && slot->group == GROUP_PARTY_WALKER ? slot : nullptr;
+}
+
+bool onTheTitle() {
+  const TaskSlot& slot = g_taskPool[SLOT_TITLE_SCREEN];
+  return slot.inUse && slot.group == GROUP_TITLE_SCREEN;
+}
+
+// True when all four party walkers are on the field at their cells' centres:
+// a save then puts them back exactly where they stood.
+bool partyStandsOnItsCells() {
+  if (onTheTitle()) return false;
+  for (int i = 0; i < WALKER_COUNT; ++i) {
+    TaskSlot* slot = partyWalkerSlot(i);
+    if (!slot) return false;
+    const WalkerWork* w = taskWork<WalkerWork>(slot);
+    float x = w->x, z = w->z;
+    snapToCellCentre(&x, &z, static_cast<float>(g_mapWidth), static_cast<float>(g_mapHeight));
+    if (x != w->x || z != w->z) return false;
+  }
+  return true;
+}
+
+// "map 9, the leader at (x, z)", or "the title" when there is no field.
+std::string wherePlayIs() {
+  TaskSlot* leader = partyWalkerSlot(0);
+  if (!leader || onTheTitle()) return "the title";
+  const WalkerWork* w = taskWork<WalkerWork>(leader);
+  char text[96];
+  std::snprintf(text, sizeof text, "map %d, the leader at (%.1f, %.1f)", static_cast<int>(g_currentMap),
+                static_cast<double>(w->x), static_cast<double>(w->z));
+  return text;
+}
+
+// The play-through as a save file, checked as the game would check it.
+bool takeStartingPoint(harness::GameHarness& game, StartingPoint* start) {
+  SaveGame s{};
+  captureSaveGame(s);
+  start->save = encodeSaveGame(s);
+  start->takenHere = true;
+  start->saveAllowed = g_saveAllowed;
+  game.writeFile(saveFileNameOf(START_SAVE), start->save);
+  SaveGame check{};
+  return readSaveFile(START_SAVE, check);
+}
+
+// Replaces the running game with the starting state.
+bool loadStartingPoint(harness::GameHarness& game, const StartingPoint& start) {
+  // Random play may have saved over the file since.
+  game.writeFile(saveFileNameOf(START_SAVE), start.save);
+  if (tryLoadSaveFile(START_SAVE) != LOAD_DONE) return false;
+  if (start.takenHere) g_saveAllowed = start.saveAllowed;
+  return true;
+}
 
 bool parseArgs(int argc, char** argv, Options* o) {
   std::vector<std::string> rest;
@@ -220,6 +301,10 @@ bool parseArgs(int argc, char** argv, Options* o) {
     else if (a == "--save-out" && hasValue) o->saveOut = argv[++i];
     else if (a == "--seed" && hasValue) o->seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     else if (a == "--frames" && hasValue) o->frames = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (a == "--keys-until" && hasValue) {
+      o->keysUntil = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+      if (o->keysUntil == 0) return false;
+    }
     else rest.push_back(a);
   }
   if (rest.size() != 2) return false;
@@ -234,19 +319,19 @@ int main(int argc, char** argv) {
   Options opt;
   if (!parseArgs(argc, argv, &opt)) {
     std::fprintf(stderr,
-                 "usage: soak [--keys <script>] [--save <file>] [--seed <n>] [--frames <n>] "
-                 "[--save-out <file>] <data dir> <seconds>\n");
+                 "usage: soak [--keys <script> [--keys-until <frame>]] [--save <file>] [--seed <n>] "
+                 "[--frames <n>] [--save-out <file>] <data dir> <seconds>\n");
     return 2;
   }
   harness::GameHarness game;
   for (const char* name : {"data.dat", "mappack.dat", "epack.dat"}) {
-    bool ok = false;
-    const std::string bytes = readFile(opt.dataDir + "/" + name, &ok);
-    if (!ok || bytes.empty()) {
-      std::fprintf(stderr, "soak: %s/%s cannot be read\n", opt.dataDir.c_str(), name);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!platform::readFileBytes(opt.dataDir + "/" + name, &bytes, &error)) {
+      std::fprintf(stderr, "soak: %s\n", error.c_str());
       return 2;
     }
-    game.writeFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    game.writeFile(name, bytes);
   }
   platform::KeyScript script;
   if (!opt.keys.empty()) {
@@ -255,15 +340,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "soak: %s: %s\n", opt.keys.c_str(), error.c_str());
       return 2;
     }
+    if (opt.keysUntil != 0) {
+      // The script's keys up to that frame; random play starts after it.
+      script.held.erase(script.held.upper_bound(opt.keysUntil), script.held.end());
+      script.lastFrame = opt.keysUntil;
+    }
+  } else if (opt.keysUntil != 0) {
+    std::fprintf(stderr, "soak: --keys-until needs --keys\n");
+    return 2;
   }
+  StartingPoint startingPoint;
   if (!opt.save.empty()) {
-    bool ok = false;
-    const std::string bytes = readFile(opt.save, &ok);
-    if (!ok) {
-      std::fprintf(stderr, "soak: %s cannot be read\n", opt.save.c_str());
+    std::string error;
+    if (!platform::readFileBytes(opt.save, &startingPoint.save, &error)) {
+      std::fprintf(stderr, "soak: %s\n", error.c_str());
       return 2;
     }
-    game.writeFile("save0.dat", std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
   if (game.boot() != 1) {
     std::fprintf(stderr, "soak: the game did not start\n");
@@ -277,29 +369,61 @@ int main(int argc, char** argv) {
   const int64_t end = start + static_cast<int64_t>(opt.seconds * 1e9);
   std::map<int32_t, uint32_t> maps;          // map -> first frame
   std::map<std::string, uint32_t> screens;   // screen -> frames it ran
+  std::map<int32_t, uint32_t> randomOnMap;   // map -> frames of random play there
   uint64_t lastSignature = 0;
   uint32_t sameFor = 0, messages = 0, battles = 0, loads = 0, titles = 0;
   int64_t longestNs = 0;
   uint32_t longestFrame = 0;
-  bool inBattle = false, onTitle = false, loadPending = !opt.save.empty();
+  bool inBattle = false, onTitle = false, loadPending = !startingPoint.save.empty();
+  // Without a save, the driver takes its own where the key script ends.
+  bool settling = opt.save.empty() && !opt.keys.empty();
+  uint32_t settledFrames = 0;
+  bool randomPlay = false;
   int status = 0;
   int64_t nextReport = start + int64_t{60} * 1000000000;
 
   while (nowNs() < end && (opt.frames == 0 || g_frameCounter < opt.frames)) {
     const uint32_t frame = g_frameCounter + 1;
+    if (settling && frame > script.lastFrame) {
+      if (partyStandsOnItsCells() || onTheTitle()) {
+        settling = false;
+        if (!onTheTitle() && !takeStartingPoint(game, &startingPoint)) {
+          std::fprintf(stderr, "soak: the game refuses the play-through of frame %u as a save (%s)\n",
+                       g_frameCounter, wherePlayIs().c_str());
+          status = 2;
+          break;
+        }
+      } else if (++settledFrames > SETTLE_FRAMES) {
+        std::fprintf(stderr, "soak: the party does not stand on its cells by frame %u (%s)\n", g_frameCounter,
+                     wherePlayIs().c_str());
+        status = 2;
+        break;
+      }
+    }
     if (loadPending && frame > script.lastFrame + 2) {
       loadPending = false;
-      if (tryLoadSaveFile(0) != LOAD_DONE) {
-        std::fprintf(stderr, "soak: %s was refused by the game\n", opt.save.c_str());
+      if (!loadStartingPoint(game, startingPoint)) {
+        if (loads == 0 && !opt.save.empty())
+          std::fprintf(stderr, "soak: %s was refused by the game\n", opt.save.c_str());
+        else
+          std::fprintf(stderr, "soak: FAULT: the game refused the starting save in frame %u\n", frame);
         status = 1;
         break;
       }
       ++loads;
+      if (randomPlay && loads <= NOTE_LIMIT)
+        std::printf("frame %u: back on the title; loaded the start again: %s\n", g_frameCounter,
+                    wherePlayIs().c_str());
     }
     game.window.keysDown.clear();
+    const bool randomFrame = frame > script.lastFrame && !loadPending && !settling;
+    if (randomFrame && !randomPlay) {
+      randomPlay = true;
+      std::printf("soak: random play starts in frame %u on %s\n", frame, wherePlayIs().c_str());
+    }
     if (frame <= script.lastFrame) {
       for (uint32_t code : platform::keysHeldInFrame(script, frame)) game.window.keysDown.insert(code);
-    } else if (!loadPending) {
+    } else if (randomFrame) {
       const bool dropConfirm = titleCursorOnQuit();
       for (int k : random.next())
         if (!(dropConfirm && (k == KEY_RETURN || k == KEY_Z)))
@@ -331,7 +455,7 @@ int main(int argc, char** argv) {
     }
 
     for (const platform::RecordedMessage& m : game.window.messages) {
-      if (messages < 20) std::printf("frame %u: message box: %s\n", g_frameCounter, m.text.c_str());
+      if (messages < NOTE_LIMIT) std::printf("frame %u: message box: %s\n", g_frameCounter, m.text.c_str());
       ++messages;
     }
     game.window.messages.clear();
@@ -340,6 +464,7 @@ int main(int argc, char** argv) {
     std::erase_if(game.graphics.textures, [](const platform::RecordedTexture& t) { return t.released; });
     std::erase_if(game.graphics.meshes, [](const platform::RecordedMesh& m) { return m.released; });
     if (!maps.count(g_currentMap) && g_taskPool[0].inUse) maps[g_currentMap] = g_frameCounter;
+    if (randomFrame && g_taskPool[0].inUse) ++randomOnMap[g_currentMap];
     std::set<std::string> running;
     for (int s = 0; s < TASK_SLOT_COUNT; ++s)
       if (g_taskPool[s].inUse)
@@ -349,7 +474,10 @@ int main(int argc, char** argv) {
     if (battleNow && !inBattle) ++battles;
     inBattle = battleNow;
     const bool titleNow = running.count("title") != 0;
-    if (titleNow && !onTitle) ++titles;
+    if (titleNow && !onTitle) {
+      ++titles;
+      if (randomFrame && !startingPoint.save.empty()) loadPending = true;
+    }
     onTitle = titleNow;
 
     const uint64_t sig = frameSignature(game.graphics);
@@ -375,10 +503,9 @@ int main(int argc, char** argv) {
     SaveGame s{};
     captureSaveGame(s);
     const std::vector<uint8_t> bytes = encodeSaveGame(s);
-    std::ofstream out(opt.saveOut, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      std::fprintf(stderr, "soak: %s cannot be written\n", opt.saveOut.c_str());
+    std::string error;
+    if (!platform::writeFileBytes(opt.saveOut, bytes.data(), bytes.size(), &error)) {
+      std::fprintf(stderr, "soak: %s\n", error.c_str());
       status = 1;
     }
   }
@@ -387,6 +514,8 @@ int main(int argc, char** argv) {
               g_frameCounter, static_cast<double>(longestNs) / 1e6, longestFrame);
   std::printf("soak: maps reached (first frame):");
   for (const auto& [m, f] : maps) std::printf(" %d (%u)", m, f);
+  std::printf("\nsoak: random play on each map (frames):");
+  for (const auto& [m, f] : randomOnMap) std::printf(" %d (%u)", m, f);
   std::printf("\nsoak: %u battles, %u returns to the title, %u loads, %u message boxes\n", battles, titles, loads,
               messages);
   std::printf("soak: screens reached (frames):");
