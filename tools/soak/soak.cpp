@@ -177,11 +177,15 @@ class RandomKeys {
   uint32_t left_ = 0, gap_ = 0;
 };
 
+bool onTheTitle() {
+  const TaskSlot& slot = g_taskPool[SLOT_TITLE_SCREEN];
+  return slot.inUse && slot.group == GROUP_TITLE_SCREEN;
+}
+
 // True while the title's cursor rests on its quit item.
 bool titleCursorOnQuit() {
-  TaskSlot* slot = &g_taskPool[SLOT_TITLE_SCREEN];
-  if (!slot->inUse || slot->group != GROUP_TITLE_SCREEN) return false;
-  const TitleWork* w = taskWork<TitleWork>(slot);
+  if (!onTheTitle()) return false;
+  const TitleWork* w = taskWork<TitleWork>(&g_taskPool[SLOT_TITLE_SCREEN]);
   return w->column + TITLE_COLUMNS * w->row == TITLE_QUIT;
 }
 
@@ -239,15 +243,9 @@ TaskSlot* partyWalkerSlot(int i) {
   return slot->inUse && slot->group == GROUP_PARTY_WALKER ? slot : nullptr;
 }
 
-bool onTheTitle() {
-  const TaskSlot& slot = g_taskPool[SLOT_TITLE_SCREEN];
-  return slot.inUse && slot.group == GROUP_TITLE_SCREEN;
-}
-
 // True when all four party walkers are on the field at their cells' centres:
 // a save then puts them back exactly where they stood.
 bool partyStandsOnItsCells() {
-  if (onTheTitle()) return false;
   for (int i = 0; i < WALKER_COUNT; ++i) {
     TaskSlot* slot = partyWalkerSlot(i);
     if (!slot) return false;
@@ -270,11 +268,16 @@ std::string wherePlayIs() {
   return text;
 }
 
-// The play-through as a save file, checked as the game would check it.
-bool takeStartingPoint(harness::GameHarness& game, StartingPoint* start) {
+// The bytes of a save file of the play-through as it stands.
+std::vector<uint8_t> playThroughAsSave() {
   SaveGame s{};
   captureSaveGame(s);
-  start->save = encodeSaveGame(s);
+  return encodeSaveGame(s);
+}
+
+// The play-through as a save file, checked as the game would check it.
+bool takeStartingPoint(harness::GameHarness& game, StartingPoint* start) {
+  start->save = playThroughAsSave();
   start->takenHere = true;
   start->saveAllowed = g_saveAllowed;
   game.writeFile(saveFileNameOf(START_SAVE), start->save);
@@ -385,9 +388,11 @@ int main(int argc, char** argv) {
   while (nowNs() < end && (opt.frames == 0 || g_frameCounter < opt.frames)) {
     const uint32_t frame = g_frameCounter + 1;
     if (settling && frame > script.lastFrame) {
-      if (partyStandsOnItsCells() || onTheTitle()) {
+      if (onTheTitle()) {
+        settling = false;  // no field to come back to: random play goes on from the title
+      } else if (partyStandsOnItsCells()) {
         settling = false;
-        if (!onTheTitle() && !takeStartingPoint(game, &startingPoint)) {
+        if (!takeStartingPoint(game, &startingPoint)) {
           std::fprintf(stderr, "soak: the game refuses the play-through of frame %u as a save (%s)\n",
                        g_frameCounter, wherePlayIs().c_str());
           status = 2;
@@ -500,9 +505,7 @@ int main(int argc, char** argv) {
   dog.join();
 
   if (!opt.saveOut.empty() && status == 0) {
-    SaveGame s{};
-    captureSaveGame(s);
-    const std::vector<uint8_t> bytes = encodeSaveGame(s);
+    const std::vector<uint8_t> bytes = playThroughAsSave();
     std::string error;
     if (!platform::writeFileBytes(opt.saveOut, bytes.data(), bytes.size(), &error)) {
       std::fprintf(stderr, "soak: %s\n", error.c_str());
