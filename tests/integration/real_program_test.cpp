@@ -14,23 +14,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cerrno>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "harness/harness.h"
+#include "harness/process.h"
 #include "platform/testing/scratch.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Every wait is bounded well inside CI's limit; a run that needs the bound
-// has failed.
-constexpr int WAIT_BOUND_SECONDS = 60;
 
 bool glRequired() {
   const char* v = std::getenv("NV_REQUIRE_GL");
@@ -48,115 +44,21 @@ constexpr const char* kRunDir = "nv-program";
   return ::testing::AssertionFailure() << error;
 }
 
-// Variables set for the child; a null value unsets one.
-using Environment = std::vector<std::pair<std::string, const char*>>;
+using harness::Environment;
 
-// A child process started in a folder with stderr to a file there.
-class Process {
+// A program started as a player starts it. Leak checking is off in the
+// child: the system's display drivers are loaded and unloaded at run time and
+// their allocations cannot be traced.
+class Process : public harness::ChildProcess {
  public:
-  Process(const std::vector<std::string>& argv, const std::string& dir, const Environment& env)
-      : errPath_(dir + "/stderr.txt") {
-    // Made before the child runs, so that it is there whenever it is read.
-    const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err < 0) {
-      ADD_FAILURE() << errPath_ << ": " << std::strerror(errno);
-      return;
-    }
-    pid_ = ::fork();
-    if (pid_ != 0) {
-      ::close(err);
-      return;
-    }
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    // Leak checking is off in the child: the system's display drivers are
-    // loaded and unloaded at run time and their allocations cannot be traced.
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    for (const auto& [name, value] : env)
-      value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
-    int null = ::open("/dev/null", O_RDWR);
-    if (null < 0) ::_exit(126);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ~Process() {
-    if (pid_ > 0 && !ended_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  // Waits for the process to end by itself; false (and it is killed) when
-  // it has not within the bound, or never started.
-  bool waitForExit() {
-    if (pid_ <= 0) return false;
-    const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
-    while (Clock::now() < giveUp) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  // Waits until stderr holds the text; false when the process ends first
-  // or the bound passes.
-  bool waitForErrText(const std::string& text) {
-    if (pid_ <= 0) return false;
-    const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
-    while (Clock::now() < giveUp) {
-      if (errText().find(text) != std::string::npos) return true;
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        ended_ = true;
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  // Waits until the process handles SIGTERM itself (SDL turns it into a
-  // close request once its video is up); false when it ends first or the
-  // bound passes.
-  bool waitUntilItCatchesTerm() {
-    if (pid_ <= 0) return false;
-    const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
-    const std::string statusPath = "/proc/" + std::to_string(pid_) + "/status";
-    while (Clock::now() < giveUp) {
-      std::istringstream status(harness::readFile(statusPath));
-      for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigCgt:", 0) == 0 &&
-            (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1))
-          return true;
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        ended_ = true;
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  // What the desktop does when the window is closed.
-  void askToClose() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
-  }
-  int exitCode() const { return exitCode_; }
-  std::string errText() const { return harness::readFile(errPath_); }
+  Process(const std::vector<std::string>& argv, const std::string& dir, Environment env)
+      : ChildProcess(argv, dir, withoutLeakChecks(std::move(env))) {}
 
  private:
-  std::string errPath_;
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  int exitCode_ = -1;
+  static Environment withoutLeakChecks(Environment env) {
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    return env;
+  }
 };
 
 // An X server of our own (Xvfb), on the first free display it finds.
@@ -184,7 +86,7 @@ class VirtualDisplay {
     ::close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    const auto giveUp = Clock::now() + std::chrono::seconds(WAIT_BOUND_SECONDS);
+    const auto giveUp = Clock::now() + std::chrono::seconds(harness::CHILD_WAIT_BOUND_SECONDS);
     while (Clock::now() < giveUp && ::poll(&p, 1, 100) >= 0) {
       if (!(p.revents & (POLLIN | POLLHUP))) continue;
       char c;

@@ -3,16 +3,13 @@
 // at once, and the driver must bring the game back to where its key script
 // ended.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "harness/process.h"
 #include "platform/testing/scratch.h"
 #include "writers.h"
 
@@ -43,56 +40,6 @@ std::string yardEvents() {
   return text;
 }
 
-struct SoakRun {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr
-  std::string error;   // why it could not be run
-};
-
-// Runs the soak with the arguments and gathers what it prints; the soak's
-// own time limit bounds the wait.
-SoakRun runSoak(const std::vector<std::string>& args) {
-  SoakRun run;
-  int out[2];
-  if (::pipe(out) != 0) {
-    run.error = std::string("pipe: ") + std::strerror(errno);
-    return run;
-  }
-  std::vector<std::string> argv{NV_SOAK_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargs;
-  for (std::string& a : argv) cargs.push_back(a.data());
-  cargs.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    run.error = std::string("fork: ") + std::strerror(errno);
-    ::close(out[0]);
-    ::close(out[1]);
-    return run;
-  }
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execv(cargs[0], cargs.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    run.output.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(out[0]);
-  int status = 0;
-  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  if (run.exitCode == 127) run.error = std::string(NV_SOAK_BINARY) + " cannot be run";
-  return run;
-}
-
 size_t countOf(const std::string& text, const std::string& piece) {
   size_t n = 0;
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
@@ -116,21 +63,24 @@ TEST(Soak, AfterALostBattleRandomPlayGoesOnFromWhereTheCutKeyScriptEnded) {
   const std::string script = "5 Return\n10 Down\n15 Return\n61-100 Up\n";
   ASSERT_TRUE(platform::writeFileBytes(keys, script.data(), script.size(), &error)) << error;
 
-  // Frames, not time, end the run; the time is only a bound.
-  const SoakRun run =
-      runSoak({"--keys", keys, "--keys-until", "60", "--seed", "7", "--frames", "8000", data, "240"});
-  ASSERT_EQ(run.exitCode, 0) << run.error << run.output;
+  // Frames end the run; the time given is far beyond them.
+  harness::ChildProcess soak(
+      {NV_SOAK_BINARY, "--keys", keys, "--keys-until", "60", "--seed", "7", "--frames", "8000", data, "240"},
+      dir.path(), {});
+  ASSERT_TRUE(soak.waitForExit()) << soak.errText();
+  const std::string output = soak.outText();
+  ASSERT_EQ(soak.exitCode(), 0) << output << soak.errText();
   const std::string start = "map 0, the leader at (0.0, 0.0)";
-  EXPECT_NE(run.output.find("soak: random play starts in frame 61 on " + start), std::string::npos) << run.output;
+  EXPECT_NE(output.find("soak: random play starts in frame 61 on " + start), std::string::npos) << output;
   // Each load puts the party back on that cell, after a battle lost.
-  const size_t loads = countOf(run.output, "back on the title; loaded the start again: ");
-  EXPECT_GE(loads, 2u) << run.output;
-  EXPECT_EQ(countOf(run.output, "back on the title; loaded the start again: " + start), loads) << run.output;
+  const size_t loads = countOf(output, "back on the title; loaded the start again: ");
+  EXPECT_GE(loads, 2u) << output;
+  EXPECT_EQ(countOf(output, "back on the title; loaded the start again: " + start), loads) << output;
   std::smatch battles;
-  ASSERT_TRUE(std::regex_search(run.output, battles, std::regex("\nsoak: ([0-9]+) battles, "))) << run.output;
-  EXPECT_GE(std::stoul(battles[1].str()), loads) << run.output;
-  EXPECT_NE(run.output.find("soak: random play on each map (frames): 0 ("), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("soak: no fault"), std::string::npos) << run.output;
+  ASSERT_TRUE(std::regex_search(output, battles, std::regex("\nsoak: ([0-9]+) battles, "))) << output;
+  EXPECT_GE(std::stoul(battles[1].str()), loads) << output;
+  EXPECT_NE(output.find("soak: random play on each map (frames): 0 ("), std::string::npos) << output;
+  EXPECT_NE(output.find("soak: no fault"), std::string::npos) << output;
 }
 
 }  // namespace
